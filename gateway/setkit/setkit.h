@@ -92,6 +92,35 @@ struct PInitResData {
     char language[35] = {};
 };
 
+// What the kit read of a PReq, for the purchase callouts.
+struct SetDate {
+    std::int16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+struct PurchaseData {
+    SetId lid_c, lid_m, xid, auth_rrpid;
+    SetDate preq_date;
+    TextItem brand_id;
+    std::uint16_t currency = 0;
+    std::int16_t exponent = 0;
+    std::uint32_t amount = 0;           // the purchase amount
+    std::uint32_t auth_req_amount = 0;  // the amount to authorize
+    std::uint32_t flags = 0;
+    char merchant_terminal[36] = {};
+};
+// What a purchase callout hands back: a status, flags, and a block from the pool.
+struct ResultBlock {
+    std::int32_t status = 0;
+    std::int32_t flags = 0;
+    void* block = nullptr;
+};
+// What the kit read of an AuthRes.
+struct AuthResData {
+    SetId auth_rrpid;
+    std::int32_t result_code = 0;  // 0 approved
+    std::uint32_t authorized_amount = 0;
+    TextItem approval_code;
+};
+
 // The service's callouts; each returns 0, or SE_BusinessRule to make the kit refuse the message.
 // A null entry answers 0.
 struct Callouts {
@@ -101,6 +130,10 @@ struct Callouts {
                         std::uint32_t length) = nullptr;
     int (*pinit_req)(ToolkitAppContext& context, Pool* pool, const PInitReqData& request,
                      PInitResData& response) = nullptr;
+    int (*process_preq)(ToolkitAppContext& context, Pool* pool, const PurchaseData& purchase,
+                        ResultBlock& result) = nullptr;
+    int (*auth_res)(ToolkitAppContext& context, Pool* pool, const AuthResData& response,
+                    ResultBlock& result) = nullptr;
 };
 
 // What the service hands to every kit call: the ODBC connection of the calling thread's
@@ -181,6 +214,27 @@ int DecodePInitReq(Pool* pool, std::span<const std::uint8_t> body, PInitReqData&
 // The cardholder's side, for the kit's test peers: the body of a PInitReq (wrap it with
 // EncodeWrapper and kPInitReq). False when a field is out of its bounds.
 bool EncodePInitReq(const PInitReqData& request, std::vector<std::uint8_t>& body);
+
+// The kit's records of a transaction, read into the pool: 0 with `record` set, or 0 with
+// `not_found` 1 when there is none; SE_DatabaseError, SE_Memory.
+struct PaymentRecord {
+    SetId lid_c, lid_m, xid;
+    TextItem brand_id, merchant_id;
+    std::int32_t completion_code = 0;
+    std::int32_t completion_code_present = 0;
+};
+struct AuthRecord {
+    SetId xid, auth_rrpid, lid_m;
+    std::uint32_t auth_req_amount = 0;
+};
+int GetPaymentRecordByLidM(const ToolkitAppContext& context, Pool* pool, const SetId& lid_m,
+                           PaymentRecord*& record, int& not_found);
+int GetPaymentRecordByXid(const ToolkitAppContext& context, Pool* pool, const SetId& xid,
+                          PaymentRecord*& record, int& not_found);
+int GetAuthRecord(const ToolkitAppContext& context, Pool* pool, const SetId& auth_rrpid,
+                  AuthRecord*& record, int& not_found);
+// The kit's record of an authorization it requested, for its own use and tests.
+int StoreAuthRecord(const ToolkitAppContext& context, const AuthRecord& record);
 
 // Deletes the payment records of the LID-M from both tables: 0, SE_RecordNotFound when
 // neither held one, SE_DatabaseError.

@@ -1,11 +1,13 @@
 #include "callouts.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "db/recordsets.h"
+#include "lid_status.h"
 #include "jw_log.h"
 #include "merchant_fsm.h"
 
@@ -81,7 +83,250 @@ bool nLookupMerchantSet(CalloutContext& c, const std::string& set_merchant_id,
     });
 }
 
+std::string Unsigned(std::uint64_t value) { return std::to_string(value); }
+
+// A pool for one step, destroyed with it.
+struct StepPool {
+    setkit::Pool* pool = nullptr;
+    int status = setkit::CreatePool(pool);
+    ~StepPool() { setkit::DestroyPool(pool); }
+};
+
+bool nRecordPurchase(CalloutContext& c, const setkit::PurchaseData& purchase) {
+    StepPool step;
+    if (step.status != setkit::kOk) {
+        c.log->eWrite(JwLog::kError, 2, 530, c.slot_name, std::to_string(step.status));
+        return false;
+    }
+    setkit::PaymentRecord* record = nullptr;
+    int not_found = 0;
+    if (setkit::GetPaymentRecordByXid(setkit::ToolkitAppContext{c.database->m_hdbc}, step.pool,
+                                      purchase.xid, record, not_found) != setkit::kOk ||
+        !record) {
+        c.log->eWrite(JwLog::kError, 2, 543, c.slot_name, "RSA MerchPayTrans");
+        return false;
+    }
+    return Guarded(c, [&] {
+        COrderJLTSet order(c.database);
+        order.SelectByLidM(Bytes(purchase.lid_m));
+        if (!order.Open() || order.IsEOF()) {
+            c.log->eWrite(JwLog::kError, 3, 546, c.slot_name, "Order_jlt", "0");
+            return false;
+        }
+        CDBTime local, utc;
+        vNowLocal(local);
+        vNowUtc(utc);
+        CTransJLTSet trans(c.database);
+        trans.m_strFilter = "(1 = 0)";
+        trans.Open();
+        trans.AddNew();
+        trans.m_abyXId = Bytes(purchase.xid);
+        trans.m_dtCreateTimeLoc = trans.m_dtUpdateTimeLoc = local;
+        trans.m_dtCreateTimeUTC = trans.m_dtUpdateTimeUTC = utc;
+        trans.m_stMerchantId = order.m_stMerchantID;
+        char date[48];
+        const setkit::SetDate& d = purchase.preq_date;
+        std::snprintf(date, sizeof date, "%4d%02d%02d%02d%02d%02d", d.year, d.month, d.day,
+                      d.hour, d.minute, d.second);
+        trans.m_szPReqDate = date;
+        trans.m_abyLocalID_C = Bytes(purchase.lid_c);
+        trans.m_abyLocalID_M = Bytes(purchase.lid_m);
+        // No card number reaches the merchant's tables.
+        trans.m_szPAN = "0";
+        trans.m_szPANExpiry = "0";
+        trans.m_szBrandID.assign(purchase.brand_id.text ? purchase.brand_id.text : "",
+                                 static_cast<std::size_t>(std::max(0, purchase.brand_id.length)));
+        trans.m_snCurrency = static_cast<short>(purchase.currency);
+        trans.m_snCurrencyExp10 = purchase.exponent;
+        trans.m_mPurchAmt = Unsigned(purchase.amount);
+        trans.m_bCardholderCert = 1;
+        trans.m_mNetAuthAmt = "0";
+        trans.m_mNetCapAmt = "0";
+        trans.m_snComplCode = 0;
+        trans.m_snJLTStatus = 0;
+        if (!trans.Update()) {
+            c.log->eWrite(JwLog::kError, 2, 545, c.slot_name, "Trans_JLT");
+            return false;
+        }
+        c.log->eWrite(JwLog::kInformation, 2, 596, c.slot_name, "Trans_JLT");
+        CTrAuthJLTSet auth(c.database);
+        auth.m_strFilter = "(1 = 0)";
+        auth.Open();
+        auth.AddNew();
+        auth.m_abyAuthRRPId = Bytes(purchase.auth_rrpid);
+        auth.m_abyXId = Bytes(purchase.xid);
+        auth.m_dtCreateTimeLoc = auth.m_dtUpdateTimeLoc = local;
+        auth.m_dtCreateTimeUTC = auth.m_dtUpdateTimeUTC = utc;
+        auth.m_mAuthReqAmt = Unsigned(purchase.auth_req_amount);
+        auth.m_mAuthAmt = "0";
+        auth.m_szAuthRespCode = "999";
+        auth.m_szAuthCode = "";
+        auth.m_mNetCapAmt = "0";
+        auth.m_nResponseTimems = 0;
+        if (!auth.Update()) {
+            c.log->eWrite(JwLog::kError, 2, 615, c.slot_name, "Trans_Auth_JLT");
+            return false;
+        }
+        c.log->eWrite(JwLog::kInformation, 2, 614, c.slot_name, "Trans_Auth_JLT");
+        return true;
+    });
+}
+
+// The authorization's parameters as the kit takes them back.
+struct AuthParameters {
+    std::uint32_t present;
+    std::uint32_t flags, amount, auth_req_amount;
+    std::uint16_t xid_length;
+    std::uint8_t xid[20];
+    char merchant_terminal[36];
+    std::uint16_t auth_rrpid_length;
+    std::uint8_t auth_rrpid[20];
+};
+static_assert(sizeof(AuthParameters) <= 256);
+
+bool nUpdateTransForAuthRes(CalloutContext& c, const CByteArray& lid_m,
+                            const setkit::PaymentRecord& record,
+                            const setkit::AuthResData& response, short status) {
+    return Guarded(c, [&] {
+        CTransJLTSet trans(c.database);
+        trans.SelectByLidM(lid_m);
+        if (!trans.Open() || trans.IsEOF()) {
+            c.log->eWrite(JwLog::kError, 3, 546, c.slot_name, "Trans_JLT", "0");
+            return false;
+        }
+        if (trans.m_snJLTStatus == 6) {
+            c.log->eWrite(JwLog::kError, 1, 638, c.slot_name);
+            return false;
+        }
+        trans.Edit();
+        vNowLocal(trans.m_dtUpdateTimeLoc);
+        vNowUtc(trans.m_dtUpdateTimeUTC);
+        trans.m_mNetAuthAmt = Unsigned(std::strtoull(trans.m_mNetAuthAmt.c_str(), nullptr, 10) +
+                                       response.authorized_amount);
+        trans.m_snComplCode =
+            record.completion_code_present ? static_cast<short>(record.completion_code) : 0;
+        trans.m_snJLTStatus = status;
+        if (!trans.Update()) {
+            c.log->eWrite(JwLog::kError, 2, 615, c.slot_name, "Trans_JLT");
+            return false;
+        }
+        c.log->eWrite(JwLog::kInformation, 2, 614, c.slot_name, "Trans_JLT");
+        return true;
+    });
+}
+
+bool nSetAuthOutcome(CalloutContext& c, const setkit::AuthResData& response) {
+    std::memcpy(c.approval_code, "      ", 7);
+    c.auth_flag = response.result_code == 0 ? "0" : "1";
+    if (response.result_code != 0) return true;
+    if (!response.approval_code.present || !response.approval_code.text) {
+        c.log->eWrite(JwLog::kError, 1, 637, c.slot_name);
+        return true;
+    }
+    const std::string code(response.approval_code.text,
+                           static_cast<std::size_t>(std::max(0, response.approval_code.length)));
+    if (code.size() > 6) {
+        c.log->eWrite(JwLog::kError, 2, 636, c.slot_name, code);
+        return false;
+    }
+    std::memcpy(c.approval_code, code.data(), code.size());
+    return true;
+}
+
+bool nUpdateTransAuthForAuthRes(CalloutContext& c, const setkit::AuthResData& response) {
+    return Guarded(c, [&] {
+        CTrAuthJLTSet auth(c.database);
+        auth.SelectByRRPId(Bytes(response.auth_rrpid));
+        if (!auth.Open() || auth.IsEOF()) {
+            c.log->eWrite(JwLog::kError, 3, 546, c.slot_name, "Trans_Auth_JLT", "0");
+            return false;
+        }
+        auth.Edit();
+        vNowLocal(auth.m_dtUpdateTimeLoc);
+        vNowUtc(auth.m_dtUpdateTimeUTC);
+        auth.m_mAuthAmt = Unsigned(response.authorized_amount);
+        auth.m_szAuthCode.assign(
+            response.approval_code.text ? response.approval_code.text : "",
+            response.approval_code.text
+                ? static_cast<std::size_t>(std::max(0, response.approval_code.length))
+                : 0);
+        auth.m_szAuthRespCode = std::to_string(response.result_code);
+        if (!auth.Update()) {
+            c.log->eWrite(JwLog::kError, 2, 615, c.slot_name, "Trans_Auth_JLT");
+            return false;
+        }
+        c.log->eWrite(JwLog::kInformation, 2, 614, c.slot_name, "Trans_Auth_JLT");
+        return true;
+    });
+}
+
 }  // namespace
+
+int nCalloutProcessPReq(setkit::ToolkitAppContext& context, setkit::Pool* pool,
+                        const setkit::PurchaseData& purchase, setkit::ResultBlock& result) {
+    CalloutContext& c = Context(context);
+    if (!DatabaseOpen(c) || !nRecordPurchase(c, purchase)) return setkit::SE_BusinessRule;
+    void* memory = nullptr;
+    if (setkit::PoolAllocZero(pool, 256, memory) != setkit::kOk) {
+        c.log->eWrite(JwLog::kError, 1, 527, c.slot_name);
+        return setkit::SE_BusinessRule;
+    }
+    auto* parameters = static_cast<AuthParameters*>(memory);
+    parameters->present = 0xFu;
+    parameters->flags = purchase.flags;
+    parameters->amount = purchase.amount;
+    parameters->auth_req_amount = purchase.auth_req_amount;
+    parameters->xid_length = purchase.xid.length;
+    std::memcpy(parameters->xid, purchase.xid.data, sizeof parameters->xid);
+    std::memcpy(parameters->merchant_terminal, purchase.merchant_terminal,
+                sizeof parameters->merchant_terminal);
+    parameters->auth_rrpid_length = purchase.auth_rrpid.length;
+    std::memcpy(parameters->auth_rrpid, purchase.auth_rrpid.data, sizeof parameters->auth_rrpid);
+    result.status = 2;
+    result.flags |= 0x10;
+    result.block = memory;
+    c.work = 0;
+    return 0;
+}
+
+int nCalloutAuthRes(setkit::ToolkitAppContext& context, setkit::Pool*,
+                    const setkit::AuthResData& response, setkit::ResultBlock& result) {
+    CalloutContext& c = Context(context);
+    result = setkit::ResultBlock{};
+    StepPool step;
+    if (step.status != setkit::kOk) {
+        c.log->eWrite(JwLog::kError, 2, 530, c.slot_name, std::to_string(step.status));
+        return setkit::SE_BusinessRule;
+    }
+    if (!DatabaseOpen(c)) return setkit::SE_BusinessRule;
+    const setkit::ToolkitAppContext kit{c.database->m_hdbc};
+    setkit::AuthRecord* auth = nullptr;
+    setkit::PaymentRecord* payment = nullptr;
+    int not_found = 0;
+    if (setkit::GetAuthRecord(kit, step.pool, response.auth_rrpid, auth, not_found) !=
+            setkit::kOk ||
+        !auth) {
+        c.log->eWrite(JwLog::kError, 2, 543, c.slot_name, "RSA MerchAuthTrans");
+        return setkit::SE_BusinessRule;
+    }
+    if (setkit::GetPaymentRecordByLidM(kit, step.pool, auth->lid_m, payment, not_found) !=
+            setkit::kOk ||
+        !payment) {
+        c.log->eWrite(JwLog::kError, 2, 543, c.slot_name, "RSA MerchPayTrans");
+        return setkit::SE_BusinessRule;
+    }
+    const CByteArray lid_m = Bytes(auth->lid_m);
+    const short status = response.result_code == 0 ? 1 : 2;
+    if (!nUpdateTransForAuthRes(c, lid_m, *payment, response, status)) {
+        c.log->eWrite(JwLog::kError, 2, 551, c.slot_name, "Trans_JLT");
+        return setkit::SE_BusinessRule;
+    }
+    if (nSetOrderStatus(status, lid_m, c) != 0 || !nSetAuthOutcome(c, response) ||
+        !nUpdateTransAuthForAuthRes(c, response))
+        return setkit::SE_BusinessRule;
+    result.status = 2;
+    return 0;
+}
 
 int nCalloutSendMessage(setkit::ToolkitAppContext& context, void*, const std::uint8_t* bytes,
                         std::uint32_t length) {
@@ -132,6 +377,8 @@ const setkit::Callouts& MerchantCallouts() {
         setkit::Callouts table;
         table.send_message = nCalloutSendMessage;
         table.pinit_req = nCalloutPInitReq;
+        table.process_preq = nCalloutProcessPReq;
+        table.auth_res = nCalloutAuthRes;
         return table;
     }();
     return callouts;

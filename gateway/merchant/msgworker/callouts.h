@@ -15,6 +15,14 @@ int nCalloutSendMessage(setkit::ToolkitAppContext& context, void* unused,
 int nCalloutPInitReq(setkit::ToolkitAppContext& context, setkit::Pool* pool,
                      const setkit::PInitReqData& request, setkit::PInitResData& response);
 
+// Records the purchase in set_trans and set_trans_auth and hands the kit the authorization's
+// parameters. 0 or 2401.
+int nCalloutProcessPReq(setkit::ToolkitAppContext& context, setkit::Pool* pool,
+                        const setkit::PurchaseData& purchase, setkit::ResultBlock& result);
+// Records the authorization's result and sets the outcome flag and approval code. 0 or 2401.
+int nCalloutAuthRes(setkit::ToolkitAppContext& context, setkit::Pool* pool,
+                    const setkit::AuthResData& response, setkit::ResultBlock& result);
+
 // The table the worker gives the kit with every request.
 const setkit::Callouts& MerchantCallouts();
 

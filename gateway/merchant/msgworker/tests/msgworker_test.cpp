@@ -20,6 +20,7 @@
 #include "forward_db/data_source.h"
 #include "jlt_service.h"
 #include "jw_listening_socket.h"
+#include "callouts.h"
 #include "lid_status.h"
 #include "merchant_fsm.h"
 #include "registry/registry.h"
@@ -381,6 +382,184 @@ TEST_F(MsgWorker, GatewayRequestsAreDumpedOwnerOnlyBeforeTheyAreSent) {
         EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
                   fs::status(c.file).permissions())
             << c.path;
+    }
+}
+
+// The purchase callouts on a transaction the kit knows: a PReq is recorded (with no card
+// number), and the AuthRes decides the transaction's and the order's status and the outcome.
+class PurchaseCallouts : public MsgWorker {
+  protected:
+    void SetUp() override {
+        MsgWorker::SetUp();
+        log_.eSetLogGroup(JwLog::kGroupDebug);
+        callouts_.database = &db_;
+        callouts_.log = &log_;
+        callouts_.slot_name = "0";
+        app_.hdbc = db_.m_hdbc;
+        app_.callout_context = &callouts_;
+    }
+    static setkit::SetId Id(std::uint8_t first) {
+        setkit::SetId id;
+        id.length = 20;
+        std::memset(id.data, first, 20);
+        return id;
+    }
+    // A transaction n: its order, the kit's payment record and, when asked, its PReq recorded.
+    setkit::PurchaseData Purchase(std::uint8_t n, bool recorded) {
+        setkit::PurchaseData purchase;
+        purchase.lid_m.length = 20;
+        const CByteArray lid = Lid(n);
+        std::memcpy(purchase.lid_m.data, lid.data(), 20);
+        purchase.lid_c = Id(0x40 + n);
+        purchase.xid = Id(0x60 + n);
+        purchase.auth_rrpid = Id(0x80 + n);
+        purchase.preq_date = {2026, 12, 30, 12, 0, 5};
+        purchase.brand_id.present = 1;
+        purchase.brand_id.length = 4;
+        purchase.brand_id.text = "VISA";
+        purchase.currency = 840;
+        purchase.exponent = 2;
+        purchase.amount = purchase.auth_req_amount = 1500;
+        AddOrder("O" + std::to_string(n), lid, 0, "000000001500");
+        db_.ExecuteSQL("INSERT INTO MerchPayTrans1 (lidm, xid, lidc, brandid) VALUES ('" +
+                       setkit::IdText(purchase.lid_m) + "', '" + setkit::IdText(purchase.xid) +
+                       "', '" + setkit::IdText(purchase.lid_c) + "', 'VISA')");
+        setkit::AuthRecord auth;
+        auth.xid = purchase.xid;
+        auth.auth_rrpid = purchase.auth_rrpid;
+        auth.lid_m = purchase.lid_m;
+        auth.auth_req_amount = 1500;
+        EXPECT_EQ(0, setkit::StoreAuthRecord(app_, auth));
+        if (recorded) {
+            setkit::Pool* pool = nullptr;
+            EXPECT_EQ(0, setkit::CreatePool(pool));
+            setkit::ResultBlock result;
+            EXPECT_EQ(0, jlt::nCalloutProcessPReq(app_, pool, purchase, result));
+            setkit::DestroyPool(pool);
+        }
+        return purchase;
+    }
+    jlt::CTransJLTSet& Trans(const setkit::SetId& lid_m) {
+        trans_ = std::make_unique<jlt::CTransJLTSet>(&db_);
+        trans_->SelectByLidM(CByteArray(lid_m.data, lid_m.data + 20));
+        EXPECT_TRUE(trans_->Open());
+        return *trans_;
+    }
+    jlt::CTrAuthJLTSet& Auth(const setkit::SetId& rrpid) {
+        auth_ = std::make_unique<jlt::CTrAuthJLTSet>(&db_);
+        auth_->SelectByRRPId(CByteArray(rrpid.data, rrpid.data + 20));
+        EXPECT_TRUE(auth_->Open());
+        return *auth_;
+    }
+
+    JwLog log_{"jlt", 1, nullptr, 0, 0, JwLog::kEventLog};
+    jlt::CalloutContext callouts_;
+    setkit::ToolkitAppContext app_;
+    std::unique_ptr<jlt::CTransJLTSet> trans_;
+    std::unique_ptr<jlt::CTrAuthJLTSet> auth_;
+};
+
+TEST_F(PurchaseCallouts, APReqIsRecordedWithoutTheCardNumber) {
+    setkit::PurchaseData purchase = Purchase(1, false);
+    setkit::Pool* pool = nullptr;
+    ASSERT_EQ(0, setkit::CreatePool(pool));
+    setkit::ResultBlock result;
+    Records();
+    EXPECT_EQ(0, jlt::nCalloutProcessPReq(app_, pool, purchase, result));
+    EXPECT_EQ(2, result.status);
+    EXPECT_EQ(0x10, result.flags & 0x10);
+    EXPECT_NE(nullptr, result.block);
+    setkit::DestroyPool(pool);
+    const std::vector<int> ids = Ids();
+    EXPECT_TRUE(Has(ids, 596) && Has(ids, 614));
+    jlt::CTransJLTSet& trans = Trans(purchase.lid_m);
+    ASSERT_FALSE(trans.IsEOF());
+    EXPECT_EQ("0", trans.m_szPAN);
+    EXPECT_EQ("0", trans.m_szPANExpiry);
+    EXPECT_EQ("20261230120005", trans.m_szPReqDate);
+    EXPECT_EQ("1500", trans.m_mPurchAmt);
+    EXPECT_EQ("M1", trans.m_stMerchantId);
+    EXPECT_EQ(0, trans.m_snJLTStatus);
+    jlt::CTrAuthJLTSet& auth = Auth(purchase.auth_rrpid);
+    ASSERT_FALSE(auth.IsEOF());
+    EXPECT_EQ("999", auth.m_szAuthRespCode);
+    EXPECT_EQ("1500", auth.m_mAuthReqAmt);
+
+    // A purchase the kit has no record of, and one without its order, are refused.
+    setkit::PurchaseData unknown = purchase;
+    unknown.xid = Id(0x01);
+    setkit::PurchaseData orderless = Purchase(2, false);
+    db_.ExecuteSQL("DELETE FROM jlt_order WHERE stOrderID = 'O2'");
+    const struct {
+        const char* what;
+        const setkit::PurchaseData& purchase;
+        int log;
+    } refused[] = {{"no kit record", unknown, 543}, {"no order", orderless, 546}};
+    for (const auto& c : refused) {
+        Records();
+        EXPECT_EQ(2401, jlt::nCalloutProcessPReq(app_, nullptr, c.purchase, result)) << c.what;
+        EXPECT_TRUE(Has(Ids(), c.log)) << c.what;
+    }
+}
+
+TEST_F(PurchaseCallouts, TheAuthResDecidesStatusOutcomeAndApprovalCode) {
+    const struct {
+        const char* what;
+        std::int32_t result_code;
+        const char* approval;  // null: none
+        bool abandoned;        // the reply of the transaction had failed
+        int expected;
+        const char* flag;
+        const char* code;
+        short status;  // of set_trans and jlt_order; -1 unchanged
+        int log;
+    } cases[] = {
+        {"approved", 0, "123456", false, 0, "0", "123456", 1, 614},
+        {"declined", 5, nullptr, false, 0, "1", "      ", 2, 614},
+        {"approved without a code", 0, nullptr, false, 0, "0", "      ", 1, 637},
+        {"a seven-character code", 0, "1234567", false, 2401, "0", "      ", 1, 636},
+        {"a transaction not delivered", 0, "123456", true, 2401, nullptr, nullptr, 6, 638},
+    };
+    std::uint8_t n = 10;
+    for (const auto& c : cases) {
+        const setkit::PurchaseData purchase = Purchase(++n, true);
+        if (c.abandoned) {
+            ASSERT_EQ(0, jlt::nSetLidMStatus(6, CByteArray(purchase.lid_m.data,
+                                                           purchase.lid_m.data + 20),
+                                             callouts_));
+        }
+        callouts_.auth_flag = nullptr;
+        setkit::AuthResData response;
+        response.auth_rrpid = purchase.auth_rrpid;
+        response.result_code = c.result_code;
+        response.authorized_amount = c.result_code == 0 ? 1500 : 0;
+        if (c.approval) {
+            response.approval_code.present = 1;
+            response.approval_code.length = static_cast<std::int32_t>(std::strlen(c.approval));
+            response.approval_code.text = c.approval;
+        }
+        setkit::ResultBlock result;
+        Records();
+        EXPECT_EQ(c.expected, jlt::nCalloutAuthRes(app_, nullptr, response, result)) << c.what;
+        EXPECT_EQ(c.expected == 0 ? 2 : 0, result.status) << c.what;
+        EXPECT_TRUE(Has(Ids(), c.log)) << c.what;
+        if (c.flag) {
+            ASSERT_NE(nullptr, callouts_.auth_flag) << c.what;
+            EXPECT_STREQ(c.flag, callouts_.auth_flag) << c.what;
+            EXPECT_STREQ(c.code, callouts_.approval_code) << c.what;
+        } else {
+            EXPECT_EQ(nullptr, callouts_.auth_flag) << c.what;
+        }
+        EXPECT_EQ(c.status, Trans(purchase.lid_m).m_snJLTStatus) << c.what;
+        EXPECT_EQ(c.status, Status(CByteArray(purchase.lid_m.data, purchase.lid_m.data + 20)))
+            << c.what;
+        if (c.expected == 0) {
+            jlt::CTrAuthJLTSet& auth = Auth(purchase.auth_rrpid);
+            EXPECT_EQ(std::to_string(c.result_code), auth.m_szAuthRespCode) << c.what;
+            EXPECT_EQ(c.approval ? c.approval : "", auth.m_szAuthCode) << c.what;
+            EXPECT_EQ(c.result_code == 0 ? "1500" : "0", Trans(purchase.lid_m).m_mNetAuthAmt)
+                << c.what;
+        }
     }
 }
 
