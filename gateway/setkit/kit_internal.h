@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-struct TVKLOID;
+#include "asn1/der_types.h"
 
 namespace setkit {
 
@@ -84,6 +84,8 @@ int SignAsMerchant(const Toolkit& kit, const TVKLOID& content_type,
                    std::span<const std::uint8_t> content, std::vector<std::uint8_t>& signed_data);
 // The SET thumb (SHA-1 algorithm and digest) of the gateway's encryption certificate as DER.
 int GatewayThumb(const Toolkit& kit, std::vector<std::uint8_t>& thumb);
+// The platform clock's now as a SET date (GeneralizedTime, "Z").
+TVKLTime SetDateNow();
 // A statement with text and binary parameters in order on the caller's connection.
 struct Param {
     Param(std::string text, bool is_binary = false) : bytes(std::move(text)), binary(is_binary) {}

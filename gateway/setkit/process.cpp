@@ -110,14 +110,6 @@ TVKLOctets Octets(const SetId& id) {
     return TVKLOctets{id.length, const_cast<unsigned char*>(id.data)};
 }
 
-TVKLTime Date() {
-    const win32::clock::LocalDateTime now = win32::clock::local_now();
-    return TVKLTime{static_cast<std::int16_t>(now.year),   static_cast<std::int16_t>(now.month),
-                    static_cast<std::int16_t>(now.day),    static_cast<std::int16_t>(now.hour),
-                    static_cast<std::int16_t>(now.minute), static_cast<std::int16_t>(now.second),
-                    0, 0, 1};
-}
-
 std::string Now() {
     const win32::clock::LocalDateTime now = win32::clock::local_now();
     char text[16];
@@ -176,7 +168,7 @@ int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* poo
     res.transIDs.localID_C = Octets(data.lid_c);
     res.transIDs.localID_M = Octets(data.lid_m);
     res.transIDs.xID = Octets(xid);
-    res.transIDs.pReqDate = Date();
+    res.transIDs.pReqDate = SetDateNow();
     res.transIDs.language = TVKLOctets{response.language_length,
                                        reinterpret_cast<unsigned char*>(response.language)};
     if (response.language_length == 0)

@@ -46,6 +46,14 @@ bool MessageChoice(std::span<const std::uint8_t> tagged, int& choice,
     return true;
 }
 
+TVKLTime SetDateNow() {
+    const win32::clock::LocalDateTime now = win32::clock::local_now();
+    return TVKLTime{static_cast<std::int16_t>(now.year),   static_cast<std::int16_t>(now.month),
+                    static_cast<std::int16_t>(now.day),    static_cast<std::int16_t>(now.hour),
+                    static_cast<std::int16_t>(now.minute), static_cast<std::int16_t>(now.second),
+                    0, 0, 1};
+}
+
 }  // namespace internal
 
 int DecodeWrapper(Pool* pool, std::span<const std::uint8_t> message, int& kind,
@@ -97,11 +105,7 @@ bool EncodeWrapper(const WrapperHeader& header, int kind, std::span<const std::u
     TVKLMessageWrapper wrapper{};
     TVKLMessageHeader& h = wrapper.messageHeader;
     h.version = 1;
-    const win32::clock::LocalDateTime now = win32::clock::local_now();
-    h.date = TVKLTime{static_cast<std::int16_t>(now.year),   static_cast<std::int16_t>(now.month),
-                      static_cast<std::int16_t>(now.day),    static_cast<std::int16_t>(now.hour),
-                      static_cast<std::int16_t>(now.minute), static_cast<std::int16_t>(now.second),
-                      0, 0, 1};
+    h.date = internal::SetDateNow();
     TVKLMessageIDs& ids = h.messageIDs;
     if (header.lid_c.length) ids.bit_mask |= TVKLMessageIDs::lid_C_present;
     if (header.lid_m.length) ids.bit_mask |= TVKLMessageIDs::lid_M_present;

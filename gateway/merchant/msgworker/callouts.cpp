@@ -39,7 +39,9 @@ bool Guarded(CalloutContext& c, Step step) {
 }
 
 CByteArray Bytes(const setkit::SetId& id) {
-    return CByteArray(id.data, id.data + std::min<std::size_t>(id.length, sizeof id.data));
+    CByteArray bytes;
+    vSetByteArrayFromId(bytes, id);
+    return bytes;
 }
 
 // A text handed to the kit, its characters in the request's pool.

@@ -151,6 +151,30 @@ void CMerchantFsm::vFreeOutgoingMessage() {
     callouts->outgoing_length = 0;
 }
 
+bool CMerchantFsm::bDecodeWrapper(std::span<const std::uint8_t> message,
+                                  setkit::WrapperHeader& header, int not_decoded, int severity) {
+    setkit::Pool* pool = nullptr;
+    const int created = setkit::CreatePool(pool);
+    if (created != setkit::kOk) {
+        log_->eWrite(JwLog::kError, 2, 530, SlotName(), std::to_string(created));
+        return false;
+    }
+    int kind = 0;
+    const int decoded = setkit::DecodeWrapper(pool, message, kind, header);
+    setkit::DestroyPool(pool);
+    if (decoded != setkit::kWrapperDecoded) {
+        log_->eWrite(severity, 2, not_decoded, SlotName(), std::to_string(decoded));
+        return false;
+    }
+    return true;
+}
+
+std::span<const std::uint8_t> CMerchantFsm::SetMessageOf(CMessage* message) {
+    const SubMessage* sub = message ? message->pstGetSubMessage(1) : nullptr;
+    if (!sub || !sub->pcData) return {};
+    return {reinterpret_cast<const std::uint8_t*>(sub->pcData.get()), sub->ulDataLen};
+}
+
 int CMerchantFsm::nToolkitErrorAction(JwFsmB* fsm) {
     auto* self = static_cast<CMerchantFsm*>(fsm);
     self->log_->eWrite(JwLog::kError, 2, 530, self->SlotName(),

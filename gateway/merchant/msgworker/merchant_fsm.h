@@ -4,6 +4,7 @@
 // kit context; and the context through which the kit's callouts hand results to the machines.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "jlt_msg.h"
@@ -61,6 +62,12 @@ class CMerchantFsm : public JwFsmB {
     int eReadFromGateway(std::unique_ptr<CMessage>& answer);
     // Frees the callout context's outgoing copy.
     void vFreeOutgoingMessage();
+    // The wrapper of a SET message decoded with a pool of its own. False after logging 530
+    // (error) when no pool can be had, or `not_decoded` with `severity` and the status.
+    bool bDecodeWrapper(std::span<const std::uint8_t> message, setkit::WrapperHeader& header,
+                        int not_decoded, int severity);
+    // Sub-message 1 of a message: the SET message it carries.
+    static std::span<const std::uint8_t> SetMessageOf(CMessage* message);
 
     // Makes `reply` the message eSendToCardholder writes (owned).
     void SetReply(std::unique_ptr<CMessage> reply);

@@ -21,40 +21,15 @@ enum : int {
     EV_SEND_FAIL = 4,
 };
 
-std::span<const std::uint8_t> SetMessage(CMessage& message) {
-    const SubMessage* sub = message.pstGetSubMessage(1);
-    if (!sub || !sub->pcData) return {};
-    return {reinterpret_cast<const std::uint8_t*>(sub->pcData.get()), sub->ulDataLen};
-}
-
 std::span<const std::uint8_t> Bytes(const setkit::SetId& id) {
     return {id.data, std::min<std::size_t>(id.length, sizeof id.data)};
-}
-
-// The wrapper of `message` decoded with a pool of its own; false after logging 530.
-bool DecodeHeader(CMerchantFsm& fsm, std::span<const std::uint8_t> message,
-                  setkit::WrapperHeader& header, int not_decoded_severity) {
-    setkit::Pool* pool = nullptr;
-    const int created = setkit::CreatePool(pool);
-    if (created != setkit::kOk) {
-        fsm.log_->eWrite(JwLog::kError, 2, 530, fsm.SlotName(), std::to_string(created));
-        return false;
-    }
-    int kind = 0;
-    const int decoded = setkit::DecodeWrapper(pool, message, kind, header);
-    setkit::DestroyPool(pool);
-    if (decoded != setkit::kWrapperDecoded) {
-        fsm.log_->eWrite(not_decoded_severity, 2, 530, fsm.SlotName(), std::to_string(decoded));
-        return false;
-    }
-    return true;
 }
 
 int nProcessPInitReq(JwFsmB* machine) {
     auto* fsm = static_cast<CPInitReqFsm*>(machine);
     setkit::ProcessStatus status;
     fsm->toolkit_result_ =
-        setkit::ProcessMessage(*fsm->context_, fsm->toolkit_, SetMessage(*fsm->request_), status);
+        setkit::ProcessMessage(*fsm->context_, fsm->toolkit_, CMerchantFsm::SetMessageOf(fsm->request_), status);
     if (fsm->toolkit_result_ != 0) {
         fsm->log_->eWrite(JwLog::kError, 2, 631, fsm->SlotName(),
                           std::to_string(fsm->toolkit_result_));
@@ -75,8 +50,8 @@ int nReplyPInitRes(JwFsmB* machine) {
         return EV_SEND_FAIL;
     }
     setkit::WrapperHeader header;
-    if (DecodeHeader(*fsm, {reinterpret_cast<const std::uint8_t*>(bytes), length}, header,
-                     JwLog::kInformation)) {
+    if (fsm->bDecodeWrapper({reinterpret_cast<const std::uint8_t*>(bytes), length}, header, 530,
+                            JwLog::kInformation)) {
         if (header.lid_m.length)
             fsm->log_->eWriteBinary(JwLog::kInformation, 1, 654, Bytes(header.lid_m),
                                     fsm->SlotName());
@@ -102,7 +77,8 @@ int nReplyNoPInitRes(JwFsmB* machine) {
     fsm->UseErrorReply();
     fsm->vFreeOutgoingMessage();
     setkit::WrapperHeader header;
-    if (DecodeHeader(*fsm, SetMessage(*fsm->request_), header, JwLog::kError)) {
+    if (fsm->bDecodeWrapper(CMerchantFsm::SetMessageOf(fsm->request_), header, 530,
+                            JwLog::kError)) {
         const int deleted = setkit::DeletePaymentRecords(*fsm->context_, header.lid_m);
         fsm->log_->eWrite(JwLog::kInformation, 2, deleted == setkit::kOk ? 597 : 598,
                           fsm->SlotName(), "RSA MerchPayTrans");

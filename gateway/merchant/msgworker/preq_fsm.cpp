@@ -43,36 +43,13 @@ enum : int {
     EV_IDEM_FAIL = 15,
 };
 
-std::span<const std::uint8_t> SetMessage(CMessage* message) {
-    const SubMessage* sub = message ? message->pstGetSubMessage(1) : nullptr;
-    if (!sub || !sub->pcData) return {};
-    return {reinterpret_cast<const std::uint8_t*>(sub->pcData.get()), sub->ulDataLen};
-}
-
 CByteArray Bytes(const setkit::SetId& id) {
-    return CByteArray(id.data, id.data + std::min<std::size_t>(id.length, sizeof id.data));
+    CByteArray bytes;
+    vSetByteArrayFromId(bytes, id);
+    return bytes;
 }
 
 CPReqFsm& Self(JwFsmB* machine) { return *static_cast<CPReqFsm*>(machine); }
-
-// The request's wrapper decoded with a pool of its own; false after logging 530 (no pool) or
-// `not_decoded` (with the status).
-bool DecodeRequest(CPReqFsm& fsm, setkit::WrapperHeader& header, int not_decoded) {
-    setkit::Pool* pool = nullptr;
-    const int created = setkit::CreatePool(pool);
-    if (created != setkit::kOk) {
-        fsm.log_->eWrite(JwLog::kError, 2, 530, fsm.SlotName(), std::to_string(created));
-        return false;
-    }
-    int kind = 0;
-    const int decoded = setkit::DecodeWrapper(pool, SetMessage(fsm.request_), kind, header);
-    setkit::DestroyPool(pool);
-    if (decoded != setkit::kWrapperDecoded) {
-        fsm.log_->eWrite(JwLog::kError, 2, not_decoded, fsm.SlotName(), std::to_string(decoded));
-        return false;
-    }
-    return true;
-}
 
 bool RowOf(CPReqFsm& fsm) {
     CIdemSet set(fsm.database_);
@@ -83,7 +60,8 @@ bool RowOf(CPReqFsm& fsm) {
 int nCheckIdempotency(JwFsmB* machine) {
     CPReqFsm& fsm = Self(machine);
     setkit::WrapperHeader header;
-    if (!DecodeRequest(fsm, header, 530)) return EV_IDEM_FAIL;
+    if (!fsm.bDecodeWrapper(CMerchantFsm::SetMessageOf(fsm.request_), header, 530, JwLog::kError))
+        return EV_IDEM_FAIL;
     fsm.lid_m_ = header.lid_m;
     fsm.xid_ = header.xid;
     fsm.rrpid_ = header.rrpid;
@@ -128,7 +106,8 @@ int nCheckIdempotency(JwFsmB* machine) {
 // The acquirer BIN of the transaction's merchant as "%ld"; false after logging why not.
 bool nFindAcquirerBin(CPReqFsm& fsm, std::string& bin) {
     setkit::WrapperHeader header;
-    if (!DecodeRequest(fsm, header, 529)) return false;
+    if (!fsm.bDecodeWrapper(CMerchantFsm::SetMessageOf(fsm.request_), header, 529, JwLog::kError))
+        return false;
     try {
         CAcqMerJoin join(fsm.database_);
         join.SelectByLidM(Bytes(header.lid_m));
@@ -149,7 +128,7 @@ int nProcessPReq(JwFsmB* machine) {
     CPReqFsm& fsm = Self(machine);
     setkit::ProcessStatus status;
     fsm.toolkit_result_ =
-        setkit::ProcessMessage(*fsm.context_, fsm.toolkit_, SetMessage(fsm.request_), status);
+        setkit::ProcessMessage(*fsm.context_, fsm.toolkit_, CMerchantFsm::SetMessageOf(fsm.request_), status);
     if (fsm.toolkit_result_ != 0) {
         fsm.vFreeOutgoingMessage();
         return EV_BAD_PREQ;
@@ -206,7 +185,7 @@ int nProcessAuthRes(JwFsmB* machine) {
     CPReqFsm& fsm = Self(machine);
     setkit::ProcessStatus status;
     fsm.toolkit_result_ = setkit::ProcessMessage(*fsm.context_, fsm.toolkit_,
-                                                 SetMessage(fsm.gateway_answer_.get()), status);
+                                                 CMerchantFsm::SetMessageOf(fsm.gateway_answer_.get()), status);
     if (fsm.toolkit_result_ != 0) {
         fsm.vFreeOutgoingMessage();
         return EV_BAD_AUTHRES;

@@ -51,14 +51,9 @@ int nProcessCardholderMessage(setkit::Pool* pool, CMessage& message, JwTalkingSo
                               CSocketThreadSlot& slot, gwodbc::CDatabase& database,
                               setkit::ToolkitAppContext& context, setkit::Toolkit* toolkit) {
     JwLog& log = *slot.log;
-    const SubMessage* set = message.pstGetSubMessage(1);
     int kind = 0;
     setkit::WrapperHeader header;
-    const std::span<const std::uint8_t> bytes =
-        set && set->pcData ? std::span<const std::uint8_t>(
-                                 reinterpret_cast<const std::uint8_t*>(set->pcData.get()),
-                                 set->ulDataLen)
-                           : std::span<const std::uint8_t>();
+    const std::span<const std::uint8_t> bytes = CMerchantFsm::SetMessageOf(&message);
     if (setkit::DecodeWrapper(pool, bytes, kind, header) != setkit::kWrapperDecoded) {
         log.eWrite(JwLog::kError, 1, 649, slot.name);
         return 0;
