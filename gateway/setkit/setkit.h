@@ -107,6 +107,37 @@ struct PurchaseData {
     std::uint32_t flags = 0;
     char merchant_terminal[36] = {};
 };
+// The order as the service holds it, for the kit to compare with what the PReq commits to.
+// Each text has room for its longest value and its NUL.
+struct OrderData {
+    char order_id[68];
+    char description[10000];
+    char amount[13];
+    std::int32_t currency;
+    std::int32_t exponent;
+    char merchant_id[37];
+    char terminal_id[256];
+    char language[37];
+};
+// The purchase information the service gives for a PReq.
+struct PurchaseInfo {
+    enum : std::uint32_t {
+        kAcquirerBin = 0x1, kMerchantId = 0x2, kAmount = 0x4, kDescription = 0x8,
+        kTerminalId = 0x10, kMerchantNumbers = 0x20,
+    };
+    std::uint32_t present = 0;
+    TextItem acquirer_bin;
+    TextItem merchant_id, set_merchant_id;
+    std::uint16_t currency = 0;
+    std::uint32_t amount = 0;
+    std::int16_t exponent = 0;
+    TextItem description;
+    SetId lid_m;
+    TextItem terminal_id;
+    std::int32_t agent_number = 0, chain_number = 0, store_number = 0;
+    const OrderData* order = nullptr;
+};
+
 // What a purchase callout hands back: a status, flags, and a block from the pool.
 struct ResultBlock {
     std::int32_t status = 0;
@@ -130,6 +161,8 @@ struct Callouts {
                         std::uint32_t length) = nullptr;
     int (*pinit_req)(ToolkitAppContext& context, Pool* pool, const PInitReqData& request,
                      PInitResData& response) = nullptr;
+    int (*get_purchase_info)(ToolkitAppContext& context, Pool* pool,
+                             const PurchaseData& purchase, PurchaseInfo*& info) = nullptr;
     int (*process_preq)(ToolkitAppContext& context, Pool* pool, const PurchaseData& purchase,
                         ResultBlock& result) = nullptr;
     int (*auth_res)(ToolkitAppContext& context, Pool* pool, const AuthResData& response,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -264,6 +265,121 @@ bool nUpdateTransAuthForAuthRes(CalloutContext& c, const setkit::AuthResData& re
 
 }  // namespace
 
+namespace {
+
+void CopyText(char* to, std::size_t room, const std::string& text) {
+    const std::size_t n = std::min(text.size(), room - 1);
+    std::memcpy(to, text.data(), n);
+    to[n] = '\0';
+}
+
+setkit::TextItem Item(const char* text) {
+    setkit::TextItem item;
+    item.present = 1;
+    item.length = static_cast<std::int32_t>(std::strlen(text));
+    item.text = text;
+    return item;
+}
+
+bool nLoadPurchaseOrder(CalloutContext& c, setkit::Pool* pool, const setkit::SetId& lid_m,
+                        setkit::OrderData& order, setkit::TextItem& set_merchant_id) {
+    setkit::PaymentRecord* record = nullptr;
+    int not_found = 0;
+    if (setkit::GetPaymentRecordByLidM(setkit::ToolkitAppContext{c.database->m_hdbc}, pool, lid_m,
+                                       record, not_found) != setkit::kOk ||
+        !record) {
+        c.log->eWrite(JwLog::kError, 2, 551, c.slot_name, "RSA MerchPayTrans");
+        return false;
+    }
+    const std::string brand(record->brand_id.text,
+                            static_cast<std::size_t>(record->brand_id.length));
+    if (!nFindSetMerchantId(c, pool, Bytes(lid_m), brand, set_merchant_id)) return false;
+    return Guarded(c, [&] {
+        COrderJLTSet set(c.database);
+        set.SelectByLidM(Bytes(lid_m));
+        if (!set.Open() || set.IsEOF()) {
+            c.log->eWrite(JwLog::kError, 3, 546, c.slot_name, "Order_jlt", "0");
+            return false;
+        }
+        CopyText(order.order_id, sizeof order.order_id, set.m_stOrderID);
+        CopyText(order.description, sizeof order.description, set.m_tOrderDesc);
+        CopyText(order.amount, sizeof order.amount, set.m_nAmount);
+        order.currency = set.m_nCurrency;
+        order.exponent = set.m_nExponent;
+        CopyText(order.merchant_id, sizeof order.merchant_id, set.m_stMerchantID);
+        CopyText(order.terminal_id, sizeof order.terminal_id, set.m_stTerminalID);
+        CopyText(order.language, sizeof order.language, set.m_stLang);
+        return true;
+    });
+}
+
+}  // namespace
+
+int nCalloutGetPurchaseInfo(setkit::ToolkitAppContext& context, setkit::Pool* pool,
+                            const setkit::PurchaseData& purchase, setkit::PurchaseInfo*& info) {
+    CalloutContext& c = Context(context);
+    info = nullptr;
+    if (!DatabaseOpen(c)) return setkit::SE_BusinessRule;
+    void* memory = nullptr;
+    if (setkit::PoolAllocZero(pool, sizeof(setkit::OrderData), memory) != setkit::kOk) {
+        c.log->eWrite(JwLog::kError, 1, 527, c.slot_name);
+        return setkit::SE_BusinessRule;
+    }
+    auto* order = static_cast<setkit::OrderData*>(memory);
+    setkit::TextItem set_merchant_id;
+    if (!nLoadPurchaseOrder(c, pool, purchase.lid_m, *order, set_merchant_id))
+        return setkit::SE_BusinessRule;
+    if (setkit::PoolAllocZero(pool, sizeof(setkit::PurchaseInfo), memory) != setkit::kOk) {
+        c.log->eWrite(JwLog::kError, 1, 527, c.slot_name);
+        return setkit::SE_BusinessRule;
+    }
+    auto* filled = new (memory) setkit::PurchaseInfo;
+    const std::string set_id(set_merchant_id.text,
+                             static_cast<std::size_t>(set_merchant_id.length));
+    CMerJLTSet* merchant = nullptr;
+    std::unique_ptr<CMerJLTSet> owner;
+    if (!Guarded(c, [&] {
+            owner = std::make_unique<CMerJLTSet>(c.database);
+            owner->SelectBySETMerchantId(set_id);
+            if (!owner->Open() || owner->IsEOF()) {
+                c.log->eWrite(JwLog::kError, 3, 546, c.slot_name, "jlt_merchant_set", "0");
+                return false;
+            }
+            merchant = owner.get();
+            return true;
+        }))
+        return setkit::SE_BusinessRule;
+    char bin[16];
+    std::snprintf(bin, sizeof bin, "%d", merchant->m_nAcquirerBin);
+    setkit::TextItem bin_item;
+    if (!PoolText(c, pool, bin, bin_item, 527)) return setkit::SE_BusinessRule;
+    filled->acquirer_bin = bin_item;
+    filled->merchant_id = filled->set_merchant_id = set_merchant_id;
+    filled->currency = static_cast<std::uint16_t>(order->currency);
+    filled->amount = static_cast<std::uint32_t>(std::strtoul(order->amount, nullptr, 10));
+    filled->exponent = static_cast<std::int16_t>(order->exponent);
+    filled->description = Item(order->description);
+    filled->lid_m = purchase.lid_m;
+    filled->terminal_id = Item(order->terminal_id);
+    filled->agent_number = merchant->m_nAgentNum;
+    filled->chain_number = merchant->m_nChainNum;
+    filled->store_number = merchant->m_nStoreNum;
+    filled->order = order;
+    filled->present = setkit::PurchaseInfo::kAcquirerBin | setkit::PurchaseInfo::kMerchantId |
+                      setkit::PurchaseInfo::kAmount | setkit::PurchaseInfo::kDescription |
+                      setkit::PurchaseInfo::kTerminalId | setkit::PurchaseInfo::kMerchantNumbers;
+    c.set_merchant_id.present = set_merchant_id.present;
+    c.set_merchant_id.length = set_merchant_id.length;
+    c.set_merchant_id.text = set_merchant_id.text;
+    info = filled;
+    return 0;
+}
+
+int nCalloutInqReq(setkit::ToolkitAppContext& context) {
+    Context(context).log->eWrite(JwLog::kError, 1, 650, "Processed InqReq.");
+    return 0;
+}
+
 int nCalloutProcessPReq(setkit::ToolkitAppContext& context, setkit::Pool* pool,
                         const setkit::PurchaseData& purchase, setkit::ResultBlock& result) {
     CalloutContext& c = Context(context);
@@ -379,6 +495,7 @@ const setkit::Callouts& MerchantCallouts() {
         setkit::Callouts table;
         table.send_message = nCalloutSendMessage;
         table.pinit_req = nCalloutPInitReq;
+        table.get_purchase_info = nCalloutGetPurchaseInfo;
         table.process_preq = nCalloutProcessPReq;
         table.auth_res = nCalloutAuthRes;
         return table;

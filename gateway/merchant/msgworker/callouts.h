@@ -15,6 +15,10 @@ int nCalloutSendMessage(setkit::ToolkitAppContext& context, void* unused,
 int nCalloutPInitReq(setkit::ToolkitAppContext& context, setkit::Pool* pool,
                      const setkit::PInitReqData& request, setkit::PInitResData& response);
 
+// The order and the merchant's numbers of a PReq's LID-M, for the kit's check of the PReq.
+// 0 or 2401.
+int nCalloutGetPurchaseInfo(setkit::ToolkitAppContext& context, setkit::Pool* pool,
+                            const setkit::PurchaseData& purchase, setkit::PurchaseInfo*& info);
 // Records the purchase in set_trans and set_trans_auth and hands the kit the authorization's
 // parameters. 0 or 2401.
 int nCalloutProcessPReq(setkit::ToolkitAppContext& context, setkit::Pool* pool,
@@ -22,6 +26,9 @@ int nCalloutProcessPReq(setkit::ToolkitAppContext& context, setkit::Pool* pool,
 // Records the authorization's result and sets the outcome flag and approval code. 0 or 2401.
 int nCalloutAuthRes(setkit::ToolkitAppContext& context, setkit::Pool* pool,
                     const setkit::AuthResData& response, setkit::ResultBlock& result);
+
+// Writes record 650 "Processed InqReq."; 0.
+int nCalloutInqReq(setkit::ToolkitAppContext& context);
 
 // The table the worker gives the kit with every request.
 const setkit::Callouts& MerchantCallouts();

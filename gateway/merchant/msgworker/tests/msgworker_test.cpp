@@ -502,6 +502,58 @@ TEST_F(PurchaseCallouts, APReqIsRecordedWithoutTheCardNumber) {
     }
 }
 
+// The order of a PReq's LID-M for the kit's check, its longest texts whole with their NUL.
+TEST_F(PurchaseCallouts, ThePurchaseInformationIsTheOrderAndTheMerchantsNumbers) {
+    db_.ExecuteSQL("INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
+                   "VALUES ('M1', 'VISA', 'SETM1')");
+    db_.ExecuteSQL("INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin, nAgentNum, "
+                   "nChainNum, nStoreNum) VALUES ('SETM1', 42, 7, 8, 9)");
+    const setkit::PurchaseData purchase = Purchase(3, false);
+    db_.ExecuteSQL("UPDATE jlt_order SET tOrderDesc = '" + std::string(9999, 'd') +
+                   "', stTerminalID = '" + std::string(255, 't') + "' WHERE stOrderID = 'O3'");
+    setkit::Pool* pool = nullptr;
+    ASSERT_EQ(0, setkit::CreatePool(pool));
+    setkit::PurchaseInfo* info = nullptr;
+    ASSERT_EQ(0, jlt::nCalloutGetPurchaseInfo(app_, pool, purchase, info));
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ("42", std::string(info->acquirer_bin.text, info->acquirer_bin.length));
+    EXPECT_EQ("SETM1", std::string(info->set_merchant_id.text, info->set_merchant_id.length));
+    EXPECT_EQ(1500u, info->amount);
+    EXPECT_EQ(840, info->currency);
+    EXPECT_EQ(9999, info->description.length);
+    EXPECT_EQ('\0', info->order->description[9999]);
+    EXPECT_EQ(255, info->terminal_id.length);
+    EXPECT_EQ(std::string(255, 't'), info->order->terminal_id);
+    EXPECT_EQ("M1", std::string(info->order->merchant_id));
+    EXPECT_EQ(7, info->agent_number);
+    EXPECT_EQ(9, info->store_number);
+    EXPECT_EQ(5, callouts_.set_merchant_id.length);
+
+    // No kit record, no order, no merchant for the brand: refused (the merchant is found
+    // through the order).
+    setkit::PurchaseData unknown = purchase;
+    unknown.lid_m.data[0] = 0xEE;
+    const setkit::PurchaseData orderless = Purchase(4, false);
+    db_.ExecuteSQL("DELETE FROM jlt_order WHERE stOrderID = 'O4'");
+    const setkit::PurchaseData unmapped = Purchase(5, false);
+    db_.ExecuteSQL("UPDATE MerchPayTrans1 SET brandid = 'AMEX' WHERE lidm = '" +
+                   setkit::IdText(unmapped.lid_m) + "'");
+    const struct {
+        const char* what;
+        const setkit::PurchaseData& purchase;
+        int log;
+    } refused[] = {{"no kit record", unknown, 551},
+                   {"no order", orderless, 661},
+                   {"no merchant for the brand", unmapped, 661}};
+    for (const auto& c : refused) {
+        Records();
+        EXPECT_EQ(2401, jlt::nCalloutGetPurchaseInfo(app_, pool, c.purchase, info)) << c.what;
+        EXPECT_EQ(nullptr, info) << c.what;
+        EXPECT_TRUE(Has(Ids(), c.log)) << c.what;
+    }
+    setkit::DestroyPool(pool);
+}
+
 TEST_F(PurchaseCallouts, TheAuthResDecidesStatusOutcomeAndApprovalCode) {
     const struct {
         const char* what;
