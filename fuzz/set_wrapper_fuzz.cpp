@@ -21,8 +21,7 @@ bool Same(const setkit::PInitReqData& a, const setkit::PInitReqData& b) {
            Same(a.chall_c, b.chall_c) && a.brand_id.length == b.brand_id.length &&
            std::memcmp(a.brand_id.text, b.brand_id.text,
                        static_cast<std::size_t>(a.brand_id.length)) == 0 &&
-           std::memcmp(a.bin, b.bin, sizeof a.bin) == 0 &&
-           a.language_length == b.language_length &&
+           std::memcmp(a.bin, b.bin, sizeof a.bin) == 0 && a.language_length == b.language_length &&
            std::memcmp(a.language, b.language, a.language_length) == 0;
 }
 

@@ -94,12 +94,13 @@ int TypeOfKind(int kind) {
 
 const char* KindName(int kind) {
     static const char* const kNames[] = {
-        "PInitReq",  "PInitRes",  "PReq",       "PRes",       "InqReq",    "InqRes",
-        "AuthReq",   "AuthRes",   "AuthRevReq", "AuthRevRes", "CapReq",    "CapRes",
-        "CapRevReq", "CapRevRes", "CredReq",    "CredRes",    "CredRevReq", "CredRevRes",
-        "PCertReq",  "PCertRes",  "BatchAdminReq", "BatchAdminRes", "CardCInitReq",
-        "CardCInitRes", "Me-AqCInitReq", "Me-AqCInitRes", "RegFormReq", "RegFormRes", "CertReq",
-        "CertRes",   "CertInqReq", "CertInqRes"};
+        "PInitReq",      "PInitRes",      "PReq",         "PRes",         "InqReq",
+        "InqRes",        "AuthReq",       "AuthRes",      "AuthRevReq",   "AuthRevRes",
+        "CapReq",        "CapRes",        "CapRevReq",    "CapRevRes",    "CredReq",
+        "CredRes",       "CredRevReq",    "CredRevRes",   "PCertReq",     "PCertRes",
+        "BatchAdminReq", "BatchAdminRes", "CardCInitReq", "CardCInitRes", "Me-AqCInitReq",
+        "Me-AqCInitRes", "RegFormReq",    "RegFormRes",   "CertReq",      "CertRes",
+        "CertInqReq",    "CertInqRes"};
     if (kind >= 1 && kind <= 32) return kNames[kind - 1];
     return kind == kError ? "Error" : "unknown message";
 }
@@ -139,15 +140,24 @@ int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* poo
 
     // The transaction's own identifiers, kept with what the cardholder sent.
     SetId xid, chall_m;
-    if (NewIdentifier(context, handle, xid) != kOk || NewIdentifier(context, handle, chall_m) != kOk)
+    if (NewIdentifier(context, handle, xid) != kOk ||
+        NewIdentifier(context, handle, chall_m) != kOk)
         return errors.Push(SE_Startup, "new identifier");
     errors.SetState(kGeneratingResponse);
     const std::string now = std::to_string(std::time(nullptr));
     const std::vector<Param> row = {
-        now, now, IdText(data.lid_m), IdText(xid), IdText(data.lid_c),
-        Text(data.language, data.language_length), Now(), IdText(data.chall_c),
-        IdText(data.rrpid), Text(data.brand_id.text, static_cast<std::size_t>(data.brand_id.length)),
-        Text(data.bin, std::strlen(data.bin)), IdText(chall_m),
+        now,
+        now,
+        IdText(data.lid_m),
+        IdText(xid),
+        IdText(data.lid_c),
+        Text(data.language, data.language_length),
+        Now(),
+        IdText(data.chall_c),
+        IdText(data.rrpid),
+        Text(data.brand_id.text, static_cast<std::size_t>(data.brand_id.length)),
+        Text(data.bin, std::strlen(data.bin)),
+        IdText(chall_m),
         Text(response.acquirer_bin, response.acquirer_bin_length),
         Text(response.merchant_id.text, static_cast<std::size_t>(response.merchant_id.length)),
         Text(response.language, response.language_length)};
@@ -169,11 +179,11 @@ int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* poo
     res.transIDs.localID_M = Octets(data.lid_m);
     res.transIDs.xID = Octets(xid);
     res.transIDs.pReqDate = SetDateNow();
-    res.transIDs.language = TVKLOctets{response.language_length,
-                                       reinterpret_cast<unsigned char*>(response.language)};
+    res.transIDs.language =
+        TVKLOctets{response.language_length, reinterpret_cast<unsigned char*>(response.language)};
     if (response.language_length == 0)
-        res.transIDs.language = TVKLOctets{data.language_length,
-                                           reinterpret_cast<unsigned char*>(data.language)};
+        res.transIDs.language =
+            TVKLOctets{data.language_length, reinterpret_cast<unsigned char*>(data.language)};
     res.rrpid = Octets(data.rrpid);
     res.chall_C = Octets(data.chall_c);
     res.chall_M = Octets(chall_m);
@@ -185,8 +195,8 @@ int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* poo
         coder.Encode(eVKLPdu_PInitResData, &res, &encoded, nullptr, nullptr) != eVKL_OK)
         return errors.Push(SE_ASN1Encoding, "PInitResData");
     content.assign(encoded.GetBuffer(), encoded.GetBuffer() + encoded.GetLength());
-    if (const int r = SignAsMerchant(*handle, VKLASN_id_set_content_PInitResData, content,
-                                     signed_data);
+    if (const int r =
+            SignAsMerchant(*handle, VKLASN_id_set_content_PInitResData, content, signed_data);
         r != kOk)
         return errors.Push(r, "PInitRes");
     WrapperHeader out;

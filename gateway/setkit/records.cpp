@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -91,12 +91,11 @@ int PaymentRecordBy(const ToolkitAppContext& context, Pool* pool, const char* co
     // The completion code comes with the purchase's second record, when there is one.
     int none = 0;
     const int second = QueryOne(
-        context.hdbc, "SELECT completioncode FROM MerchPayTrans2 WHERE xid = ?",
-        IdText(found->xid), none, [&](SQLHSTMT statement) {
+        context.hdbc, "SELECT completioncode FROM MerchPayTrans2 WHERE xid = ?", IdText(found->xid),
+        none, [&](SQLHSTMT statement) {
             SQLINTEGER code = 0;
             SQLLEN indicator = 0;
-            if (!SQL_SUCCEEDED(
-                    SQLGetData(statement, 1, SQL_C_SLONG, &code, 0, &indicator)))
+            if (!SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_SLONG, &code, 0, &indicator)))
                 return SE_DatabaseError;
             if (indicator != SQL_NULL_DATA) {
                 found->completion_code = code;
@@ -157,8 +156,12 @@ int StoreAuthRecord(const ToolkitAppContext& context, const AuthRecord& record) 
     return Execute(context.hdbc,
                    "INSERT INTO MerchAuthTrans1 (creationdate, lastupdatedate, xid, authrrpid, "
                    "lid_m, authreqamtamt) VALUES (?, ?, ?, ?, ?, ?)",
-                   {{now}, {now}, {IdText(record.xid)}, {IdText(record.auth_rrpid)},
-                    {IdText(record.lid_m)}, {std::to_string(record.auth_req_amount)}})
+                   {{now},
+                    {now},
+                    {IdText(record.xid)},
+                    {IdText(record.auth_rrpid)},
+                    {IdText(record.lid_m)},
+                    {std::to_string(record.auth_req_amount)}})
                ? kOk
                : SE_DatabaseError;
 }

@@ -20,7 +20,7 @@ inline constexpr int SE_Config = 2403;
 inline constexpr int SE_Install = 2405;    // no kit tables or no Config row
 inline constexpr int SE_Interface = 2406;  // an argument the call cannot take
 inline constexpr int SE_Memory = 2410;
-inline constexpr int SE_Startup = 2414;  // the PIN was not accepted
+inline constexpr int SE_Startup = 2414;       // the PIN was not accepted
 inline constexpr int SE_BusinessRule = 2401;  // a callout refused
 inline constexpr int SE_InputData = 2404;
 inline constexpr int SE_LoadCertificate = 2407;
@@ -61,10 +61,20 @@ struct ErrorInfo {
 using ErrorHook = int (*)(ToolkitAppContext& context, const ErrorInfo& info);
 
 // Transaction types and states, and kit states, as the error report numbers them.
-enum TransactionType : int { kPurchaseInit = 1, kPurchase = 2, kInquiry = 3, kAuthorization = 10,
-                             kCapture = 12, kBatchAdministration = 16, kErrorMessage = 18 };
-enum TransactionState : int { kProcessingRequest = 1, kGeneratingResponse = 7,
-                              kProcessingResponse = 6 };
+enum TransactionType : int {
+    kPurchaseInit = 1,
+    kPurchase = 2,
+    kInquiry = 3,
+    kAuthorization = 10,
+    kCapture = 12,
+    kBatchAdministration = 16,
+    kErrorMessage = 18
+};
+enum TransactionState : int {
+    kProcessingRequest = 1,
+    kGeneratingResponse = 7,
+    kProcessingResponse = 6
+};
 enum KitState : int { kNormal = 1 };
 
 // A text handed to the kit: present flag 1, its length and the characters (in the request's
@@ -122,8 +132,12 @@ struct OrderData {
 // The purchase information the service gives for a PReq.
 struct PurchaseInfo {
     enum : std::uint32_t {
-        kAcquirerBin = 0x1, kMerchantId = 0x2, kAmount = 0x4, kDescription = 0x8,
-        kTerminalId = 0x10, kMerchantNumbers = 0x20,
+        kAcquirerBin = 0x1,
+        kMerchantId = 0x2,
+        kAmount = 0x4,
+        kDescription = 0x8,
+        kTerminalId = 0x10,
+        kMerchantNumbers = 0x20,
     };
     std::uint32_t present = 0;
     TextItem acquirer_bin;
@@ -161,8 +175,8 @@ struct Callouts {
                         std::uint32_t length) = nullptr;
     int (*pinit_req)(ToolkitAppContext& context, Pool* pool, const PInitReqData& request,
                      PInitResData& response) = nullptr;
-    int (*get_purchase_info)(ToolkitAppContext& context, Pool* pool,
-                             const PurchaseData& purchase, PurchaseInfo*& info) = nullptr;
+    int (*get_purchase_info)(ToolkitAppContext& context, Pool* pool, const PurchaseData& purchase,
+                             PurchaseInfo*& info) = nullptr;
     int (*process_preq)(ToolkitAppContext& context, Pool* pool, const PurchaseData& purchase,
                         ResultBlock& result) = nullptr;
     int (*auth_res)(ToolkitAppContext& context, Pool* pool, const AuthResData& response,
@@ -222,9 +236,21 @@ struct WrapperHeader {
 };
 inline constexpr int kWrapperDecoded = 0, kWrapperNotDecoded = 1, kWrapperNoMemory = 2;
 // Kind = the message's choice number + 1 (1 PInitReq, 2 PInitRes, 3 PReq ... 1000 Error).
-enum MessageKind : int { kPInitReq = 1, kPInitRes = 2, kPReq = 3, kPRes = 4, kInqReq = 5,
-                         kInqRes = 6, kAuthReq = 7, kAuthRes = 8, kCapReq = 11, kCapRes = 12,
-                         kBatchAdminReq = 21, kBatchAdminRes = 22, kError = 1000 };
+enum MessageKind : int {
+    kPInitReq = 1,
+    kPInitRes = 2,
+    kPReq = 3,
+    kPRes = 4,
+    kInqReq = 5,
+    kInqRes = 6,
+    kAuthReq = 7,
+    kAuthRes = 8,
+    kCapReq = 11,
+    kCapRes = 12,
+    kBatchAdminReq = 21,
+    kBatchAdminRes = 22,
+    kError = 1000
+};
 // Decodes the wrapper of a SET message: kWrapperDecoded with `kind` and `header` set; the
 // message body's bytes (its [n] value) are left in `body` when asked for, in the pool.
 int DecodeWrapper(Pool* pool, std::span<const std::uint8_t> message, int& kind,

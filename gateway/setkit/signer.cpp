@@ -46,8 +46,15 @@ bool StoreCertificate(SQLHDBC connection, std::span<const std::uint8_t> der, con
                    "INSERT INTO Cert (creationdate, lastupdatedate, certificateasn1, thumbprint, "
                    "subjectname, issuername, serialnumber, certtype, keyusage) VALUES "
                    "(?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {{now}, {now}, {Chars(der), true}, {row.thumbprint}, {row.subject},
-                    {row.issuer}, {row.serial}, {type}, {std::to_string(row.key_usage)}});
+                   {{now},
+                    {now},
+                    {Chars(der), true},
+                    {row.thumbprint},
+                    {row.subject},
+                    {row.issuer},
+                    {row.serial},
+                    {type},
+                    {std::to_string(row.key_usage)}});
 }
 
 }  // namespace
@@ -76,8 +83,13 @@ int LoadMerchantCertificates(const ToolkitAppContext& context, Toolkit* handle,
                  "INSERT INTO KeySet (keysetid, creationdate, lastupdatedate, entityidtype, "
                  "entityid, iscurrent, envissuername, envserialnumber, encrypteddata) VALUES "
                  "(?, ?, ?, 1, ?, 'Y', ?, ?, ?)",
-                 {{kKeySetId}, {now}, {now}, {signature.subject}, {signature.issuer},
-                  {signature.serial}, {Chars(sealed), true}}) ||
+                 {{kKeySetId},
+                  {now},
+                  {now},
+                  {signature.subject},
+                  {signature.issuer},
+                  {signature.serial},
+                  {Chars(sealed), true}}) ||
         !Execute(context.hdbc, "DELETE FROM Cert WHERE certtype IN (?, ?, ?)",
                  {{kSignature}, {kChain}, {kGateway}}))
         return SE_DatabaseError;
@@ -116,8 +128,9 @@ int ReadMerchantCertificates(SQLHDBC connection, Toolkit& kit) {
         }
     }
     Statement statement(connection);
-    std::string sql = "SELECT certtype, certificateasn1 FROM Cert WHERE certtype IN "
-                      "('MSIG', 'CA', 'PENC')";
+    std::string sql =
+        "SELECT certtype, certificateasn1 FROM Cert WHERE certtype IN "
+        "('MSIG', 'CA', 'PENC')";
     if (statement.handle == SQL_NULL_HSTMT ||
         !SQL_SUCCEEDED(SQLExecDirect(statement.handle, internal::Chars(sql), SQL_NTS)))
         return SE_DatabaseError;
@@ -176,13 +189,13 @@ int SignAsMerchant(const Toolkit& kit, const TVKLOID& content_type,
     CVKLItem carried(content.data(), static_cast<unsigned>(content.size()));
     CVKLASN1EncDecOSS coder;
     CVKLItem out;
-    bool ok = signer.InitSignOnly(sd, const_cast<TVKLOID*>(&content_type), &item, &certificates,
-                                  nullptr, 0, nullptr, &heap) == eVKL_OK &&
-              signer.AddSigner(sd, owned.front().get(), key.get(), 0, 0, nullptr, &heap) ==
-                  eVKL_OK &&
-              CVKLASN1EncDecOSS::OctetStringWrap(&carried, nullptr, &heap) == eVKL_OK &&
-              CVKLASN1EncDecOSS::SetOpenType(&sd->contentInfo.content, 0, &carried, nullptr,
-                                             &heap) == eVKL_OK;
+    bool ok =
+        signer.InitSignOnly(sd, const_cast<TVKLOID*>(&content_type), &item, &certificates, nullptr,
+                            0, nullptr, &heap) == eVKL_OK &&
+        signer.AddSigner(sd, owned.front().get(), key.get(), 0, 0, nullptr, &heap) == eVKL_OK &&
+        CVKLASN1EncDecOSS::OctetStringWrap(&carried, nullptr, &heap) == eVKL_OK &&
+        CVKLASN1EncDecOSS::SetOpenType(&sd->contentInfo.content, 0, &carried, nullptr, &heap) ==
+            eVKL_OK;
     if (ok) {
         sd->contentInfo.bit_mask |= TVKLContentInfo::content_present;
         ok = coder.Init(nullptr) == eVKL_OK &&

@@ -48,10 +48,15 @@ bool MessageChoice(std::span<const std::uint8_t> tagged, int& choice,
 
 TVKLTime SetDateNow() {
     const win32::clock::LocalDateTime now = win32::clock::local_now();
-    return TVKLTime{static_cast<std::int16_t>(now.year),   static_cast<std::int16_t>(now.month),
-                    static_cast<std::int16_t>(now.day),    static_cast<std::int16_t>(now.hour),
-                    static_cast<std::int16_t>(now.minute), static_cast<std::int16_t>(now.second),
-                    0, 0, 1};
+    return TVKLTime{static_cast<std::int16_t>(now.year),
+                    static_cast<std::int16_t>(now.month),
+                    static_cast<std::int16_t>(now.day),
+                    static_cast<std::int16_t>(now.hour),
+                    static_cast<std::int16_t>(now.minute),
+                    static_cast<std::int16_t>(now.second),
+                    0,
+                    0,
+                    1};
 }
 
 }  // namespace internal

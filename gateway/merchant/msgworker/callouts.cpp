@@ -8,8 +8,8 @@
 #include <string>
 
 #include "db/recordsets.h"
-#include "lid_status.h"
 #include "jw_log.h"
+#include "lid_status.h"
 #include "merchant_fsm.h"
 
 namespace jlt {
@@ -129,8 +129,8 @@ bool nRecordPurchase(CalloutContext& c, const setkit::PurchaseData& purchase) {
         trans.m_stMerchantId = order.m_stMerchantID;
         char date[48];
         const setkit::SetDate& d = purchase.preq_date;
-        std::snprintf(date, sizeof date, "%4d%02d%02d%02d%02d%02d", d.year, d.month, d.day,
-                      d.hour, d.minute, d.second);
+        std::snprintf(date, sizeof date, "%4d%02d%02d%02d%02d%02d", d.year, d.month, d.day, d.hour,
+                      d.minute, d.second);
         trans.m_szPReqDate = date;
         trans.m_abyLocalID_C = Bytes(purchase.lid_c);
         trans.m_abyLocalID_M = Bytes(purchase.lid_m);

@@ -9,8 +9,8 @@
 namespace jlt {
 
 // Keeps a copy of every message the kit produces for the machine to send. 0.
-int nCalloutSendMessage(setkit::ToolkitAppContext& context, void* unused,
-                        const std::uint8_t* bytes, std::uint32_t length);
+int nCalloutSendMessage(setkit::ToolkitAppContext& context, void* unused, const std::uint8_t* bytes,
+                        std::uint32_t length);
 // The SET merchant id and acquirer BIN for a purchase initiation. 0 or 2401.
 int nCalloutPInitReq(setkit::ToolkitAppContext& context, setkit::Pool* pool,
                      const setkit::PInitReqData& request, setkit::PInitResData& response);

@@ -28,8 +28,8 @@ std::span<const std::uint8_t> Bytes(const setkit::SetId& id) {
 int nProcessPInitReq(JwFsmB* machine) {
     auto* fsm = static_cast<CPInitReqFsm*>(machine);
     setkit::ProcessStatus status;
-    fsm->toolkit_result_ =
-        setkit::ProcessMessage(*fsm->context_, fsm->toolkit_, CMerchantFsm::SetMessageOf(fsm->request_), status);
+    fsm->toolkit_result_ = setkit::ProcessMessage(
+        *fsm->context_, fsm->toolkit_, CMerchantFsm::SetMessageOf(fsm->request_), status);
     if (fsm->toolkit_result_ != 0) {
         fsm->log_->eWrite(JwLog::kError, 2, 631, fsm->SlotName(),
                           std::to_string(fsm->toolkit_result_));

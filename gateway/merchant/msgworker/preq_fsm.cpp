@@ -127,8 +127,8 @@ bool nFindAcquirerBin(CPReqFsm& fsm, std::string& bin) {
 int nProcessPReq(JwFsmB* machine) {
     CPReqFsm& fsm = Self(machine);
     setkit::ProcessStatus status;
-    fsm.toolkit_result_ =
-        setkit::ProcessMessage(*fsm.context_, fsm.toolkit_, CMerchantFsm::SetMessageOf(fsm.request_), status);
+    fsm.toolkit_result_ = setkit::ProcessMessage(*fsm.context_, fsm.toolkit_,
+                                                 CMerchantFsm::SetMessageOf(fsm.request_), status);
     if (fsm.toolkit_result_ != 0) {
         fsm.vFreeOutgoingMessage();
         return EV_BAD_PREQ;
@@ -143,8 +143,9 @@ int nProcessPReq(JwFsmB* machine) {
     auto request = std::make_unique<CMessage>(52, pstVersion1);
     // The BIN's text up to its end, at most six bytes.
     const bool built =
-        callouts && request->bSetSubMessage(1, reinterpret_cast<const char*>(callouts->outgoing),
-                                            callouts->outgoing_length) &&
+        callouts &&
+        request->bSetSubMessage(1, reinterpret_cast<const char*>(callouts->outgoing),
+                                callouts->outgoing_length) &&
         request->bSetSubMessage(10, bin.data(), std::min<std::size_t>(bin.size(), 6));
     fsm.vFreeOutgoingMessage();
     if (!built) return EV_BAD_PREQ;
@@ -184,8 +185,8 @@ int nWaitAuthRes(JwFsmB* machine) {
 int nProcessAuthRes(JwFsmB* machine) {
     CPReqFsm& fsm = Self(machine);
     setkit::ProcessStatus status;
-    fsm.toolkit_result_ = setkit::ProcessMessage(*fsm.context_, fsm.toolkit_,
-                                                 CMerchantFsm::SetMessageOf(fsm.gateway_answer_.get()), status);
+    fsm.toolkit_result_ = setkit::ProcessMessage(
+        *fsm.context_, fsm.toolkit_, CMerchantFsm::SetMessageOf(fsm.gateway_answer_.get()), status);
     if (fsm.toolkit_result_ != 0) {
         fsm.vFreeOutgoingMessage();
         return EV_BAD_AUTHRES;
@@ -196,12 +197,12 @@ int nProcessAuthRes(JwFsmB* machine) {
         fsm.log_->eWrite(JwLog::kError, 1, 646, fsm.SlotName());
     } else {
         auto reply = std::make_unique<CMessage>(3, pstVersion1);
-        built = reply->bSetSubMessage(1, reinterpret_cast<const char*>(callouts->outgoing),
-                                      callouts->outgoing_length) &&
-                reply->bSetSubMessage(7, "1", 1) &&
-                reply->bSetSubMessage(16, callouts->auth_flag, std::strlen(callouts->auth_flag)) &&
-                reply->bSetSubMessage(17, callouts->approval_code,
-                                      strnlen(callouts->approval_code, 6));
+        built =
+            reply->bSetSubMessage(1, reinterpret_cast<const char*>(callouts->outgoing),
+                                  callouts->outgoing_length) &&
+            reply->bSetSubMessage(7, "1", 1) &&
+            reply->bSetSubMessage(16, callouts->auth_flag, std::strlen(callouts->auth_flag)) &&
+            reply->bSetSubMessage(17, callouts->approval_code, strnlen(callouts->approval_code, 6));
         if (built) fsm.SetReply(std::move(reply));
     }
     fsm.vFreeOutgoingMessage();
@@ -216,8 +217,7 @@ int nReplyAuth(JwFsmB* machine) {
     }
     fsm.log_->eWrite(JwLog::kError, 1, 553, fsm.SlotName());
     // The cardholder never learnt of the authorization: it must not be captured.
-    if (CalloutContext* callouts = fsm.Callouts())
-        nSetLidMStatus(6, Bytes(fsm.lid_m_), *callouts);
+    if (CalloutContext* callouts = fsm.Callouts()) nSetLidMStatus(6, Bytes(fsm.lid_m_), *callouts);
     return EV_SEND_FAIL;
 }
 
@@ -234,18 +234,18 @@ int nReplyNoAuth(JwFsmB* machine) {
 
 using E = JwFsmB::EventInfo;
 constexpr E kEnd{JwFsmB::kEndOfTable, nullptr, 0, nullptr};
-constexpr E kIdempotency[] = {{EV_IGNORE_PREQ, nullptr, ST_REPLY2CARD_NOAUTH, "EV_IGNORE_PREQ"},
-                              {EV_SEND_PREQ_AGAIN, nullptr, ST_REPLY2CARD_AUTH,
-                               "EV_SEND_PREQ_AGAIN"},
-                              {EV_NEW_PREQ, nullptr, ST_PROCESS_PREQ, "EV_NEW_PREQ"},
-                              {EV_IDEM_FAIL, nullptr, ST_REPLY2CARD_NOAUTH, "EV_IDEM_FAIL"},
-                              kEnd};
-constexpr E kProcessPReq[] = {{EV_GOOD_PREQ, nullptr, ST_SEND_AUTHREQ, "EV_GOOD_PREQ"},
-                              {EV_NO_OD, nullptr, ST_GET_OD, "EV_NO_OD"},
-                              {EV_NO_GWAY_CERT, nullptr, ST_GET_GWAY_CERT, "EV_NO_GWAY_CERT"},
-                              {EV_BAD_PREQ, CMerchantFsm::nToolkitErrorAction,
-                               ST_REPLY2CARD_NOAUTH, "EV_BAD_PREQ"},
-                              kEnd};
+constexpr E kIdempotency[] = {
+    {EV_IGNORE_PREQ, nullptr, ST_REPLY2CARD_NOAUTH, "EV_IGNORE_PREQ"},
+    {EV_SEND_PREQ_AGAIN, nullptr, ST_REPLY2CARD_AUTH, "EV_SEND_PREQ_AGAIN"},
+    {EV_NEW_PREQ, nullptr, ST_PROCESS_PREQ, "EV_NEW_PREQ"},
+    {EV_IDEM_FAIL, nullptr, ST_REPLY2CARD_NOAUTH, "EV_IDEM_FAIL"},
+    kEnd};
+constexpr E kProcessPReq[] = {
+    {EV_GOOD_PREQ, nullptr, ST_SEND_AUTHREQ, "EV_GOOD_PREQ"},
+    {EV_NO_OD, nullptr, ST_GET_OD, "EV_NO_OD"},
+    {EV_NO_GWAY_CERT, nullptr, ST_GET_GWAY_CERT, "EV_NO_GWAY_CERT"},
+    {EV_BAD_PREQ, CMerchantFsm::nToolkitErrorAction, ST_REPLY2CARD_NOAUTH, "EV_BAD_PREQ"},
+    kEnd};
 constexpr E kNothing[] = {{EV_SEND_SUCCESS, nullptr, JwFsmB::kFinal, "EV_SEND_SUCCESS"}, kEnd};
 constexpr E kSend[] = {{EV_SEND_SUCCESS, nullptr, ST_WAIT_AUTHRES, "EV_SEND_SUCCESS"},
                        {EV_SEND_FAIL, nullptr, JwFsmB::kStay, "EV_SEND_FAIL"},
@@ -254,15 +254,14 @@ constexpr E kSend[] = {{EV_SEND_SUCCESS, nullptr, ST_WAIT_AUTHRES, "EV_SEND_SUCC
 constexpr E kWait[] = {{EV_GET_RESPONSE, nullptr, ST_PROCESS_AUTHRES, "EV_GET_RESPONSE"},
                        {EV_T1, nullptr, ST_REPLY2CARD_NOAUTH, "EV_T1"},
                        kEnd};
-constexpr E kProcessAuthRes[] = {{EV_GOOD_AUTHRES, nullptr, ST_REPLY2CARD_AUTH,
-                                  "EV_GOOD_AUTHRES"},
-                                 {EV_BAD_AUTHRES, CMerchantFsm::nToolkitErrorAction,
-                                  ST_REPLY2CARD_NOAUTH, "EV_BAD_AUTHRES"},
-                                 kEnd};
-constexpr E kReplyAuth[] = {{EV_SEND_SUCCESS, nullptr, JwFsmB::kFinal, "EV_SEND_SUCCESS"},
-                            {EV_SEND_FAIL, CMerchantFsm::nAlwaysTakeNext, JwFsmB::kFinal,
-                             "EV_SEND_FAIL"},
-                            kEnd};
+constexpr E kProcessAuthRes[] = {
+    {EV_GOOD_AUTHRES, nullptr, ST_REPLY2CARD_AUTH, "EV_GOOD_AUTHRES"},
+    {EV_BAD_AUTHRES, CMerchantFsm::nToolkitErrorAction, ST_REPLY2CARD_NOAUTH, "EV_BAD_AUTHRES"},
+    kEnd};
+constexpr E kReplyAuth[] = {
+    {EV_SEND_SUCCESS, nullptr, JwFsmB::kFinal, "EV_SEND_SUCCESS"},
+    {EV_SEND_FAIL, CMerchantFsm::nAlwaysTakeNext, JwFsmB::kFinal, "EV_SEND_FAIL"},
+    kEnd};
 constexpr E kReplyNoAuth[] = {{EV_SEND_SUCCESS, nullptr, JwFsmB::kFinal, "EV_SEND_SUCCESS"},
                               {EV_SEND_FAIL, nullptr, JwFsmB::kFinal, "EV_SEND_FAIL"},
                               kEnd};
@@ -283,8 +282,7 @@ constexpr JwFsmB::StateInfo kTable[] = {
 CPReqFsm::CPReqFsm(CMessage* request, JwTalkingSocket* cardholder, JwLog* log,
                    gwodbc::CDatabase* database, setkit::ToolkitAppContext* context,
                    setkit::Toolkit* toolkit)
-    : CMerchantFsm(kTable, ST_IDEMPOTENCY, request, cardholder, log, database, context,
-                   toolkit) {}
+    : CMerchantFsm(kTable, ST_IDEMPOTENCY, request, cardholder, log, database, context, toolkit) {}
 
 CPReqFsm::~CPReqFsm() = default;
 

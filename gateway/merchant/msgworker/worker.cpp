@@ -11,17 +11,16 @@
 #include "control_fsm.h"
 #include "db/recordsets.h"
 #include "merchant_fsm.h"
+#include "net/event_select.h"
 #include "pinit_fsm.h"
 #include "preq_fsm.h"
-#include "toolkit_error.h"
-#include "net/event_select.h"
 #include "registry/registry.h"
+#include "toolkit_error.h"
 #include "win32/clock.h"
 
 namespace jlt {
 
 namespace {
-
 
 std::string Text(CMessage& message, unsigned number) {
     const SubMessage* sub = message.pstGetSubMessage(number);
@@ -58,8 +57,10 @@ int nProcessCardholderMessage(setkit::Pool* pool, CMessage& message, JwTalkingSo
         log.eWrite(JwLog::kError, 1, 649, slot.name);
         return 0;
     }
-    if (header.lid_m.length) log.eWriteBinary(JwLog::kInformation, 1, 651, Bytes(header.lid_m), slot.name);
-    if (header.xid.length) log.eWriteBinary(JwLog::kInformation, 1, 652, Bytes(header.xid), slot.name);
+    if (header.lid_m.length)
+        log.eWriteBinary(JwLog::kInformation, 1, 651, Bytes(header.lid_m), slot.name);
+    if (header.xid.length)
+        log.eWriteBinary(JwLog::kInformation, 1, 652, Bytes(header.xid), slot.name);
     log.eWriteBinary(JwLog::kInformation, 1, 653, Bytes(header.rrpid), slot.name);
     if (kind == setkit::kPInitReq) {
         log.eWrite(JwLog::kInformation, 1, 531, slot.name);
@@ -202,9 +203,10 @@ int nProcessCaptureRequest(CMessage& message, JwTalkingSocket& connection,
         log.eWrite(JwLog::kDebug, 2, 666, "Order_jlt", order.m_strFilter);
         if (!order.Open() || order.IsEOF()) {
             if (!lid_m.empty())
-                log.eWriteBinary(JwLog::kError, 3, 664,
-                                 {reinterpret_cast<const std::uint8_t*>(lid_m.data()), lid_m.size()},
-                                 order.m_strFilter, "Order_jlt", slot.name);
+                log.eWriteBinary(
+                    JwLog::kError, 3, 664,
+                    {reinterpret_cast<const std::uint8_t*>(lid_m.data()), lid_m.size()},
+                    order.m_strFilter, "Order_jlt", slot.name);
             else
                 log.eWrite(JwLog::kError, 3, 663, order.m_strFilter, "Order_jlt", slot.name);
             vSendTechnicalError(connection);

@@ -302,8 +302,9 @@ TEST_F(SetKit, TheInstallerLoadsTheMerchantsCertificatesWithTheKeySealed) {
 
     // The key's bits are nowhere in the database file in clear.
     const std::string der_file = folder_ + "/key.der";
-    ASSERT_EQ(0, std::system(("openssl pkey -in " + pki + "merchant.key -outform DER -out " +
-                              der_file).c_str()));
+    ASSERT_EQ(
+        0, std::system(
+               ("openssl pkey -in " + pki + "merchant.key -outform DER -out " + der_file).c_str()));
     std::ifstream key_file(der_file, std::ios::binary);
     std::stringstream der;
     der << key_file.rdbuf();
