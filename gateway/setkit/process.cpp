@@ -161,6 +161,10 @@ int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* poo
         Text(response.acquirer_bin, response.acquirer_bin_length),
         Text(response.merchant_id.text, static_cast<std::size_t>(response.merchant_id.length)),
         Text(response.language, response.language_length)};
+    // A wallet that initiates the purchase again starts it anew: the LID-M's earlier record
+    // (of a PInitRes the wallet did not use) makes room for this one.
+    if (!Execute(context.hdbc, "DELETE FROM MerchPayTrans1 WHERE lidm = ?", {{IdText(data.lid_m)}}))
+        return errors.Push(SE_DatabaseError, "MerchPayTrans1");
     if (!Execute(context.hdbc,
                  "INSERT INTO MerchPayTrans1 (creationdate, lastupdatedate, lidm, xid, lidc, "
                  "language, preqdate, chall_c, pinitrrpid, brandidtype, brandid, pinitreqbin, "

@@ -778,6 +778,9 @@ TEST_F(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
     header.lid_m = request.lid_m;
     header.rrpid = request.rrpid;
     ASSERT_TRUE(setkit::EncodeWrapper(header, setkit::kPInitReq, body, wrapped));
+    // A wallet that sends it twice gets a PInitRes each time; the kit keeps the last one's
+    // transaction.
+    ASSERT_NE("", Exchange(Payload(*Request(42, {{1, std::string(wrapped.begin(), wrapped.end())}}))));
     Records();
     const std::string payload =
         Exchange(Payload(*Request(42, {{1, std::string(wrapped.begin(), wrapped.end())}})));
