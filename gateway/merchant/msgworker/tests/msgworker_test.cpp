@@ -11,21 +11,21 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <thread>
-#include <iterator>
 
+#include "callouts.h"
 #include "db/recordsets.h"
 #include "forward_db/data_source.h"
 #include "jlt_service.h"
 #include "jw_listening_socket.h"
-#include "callouts.h"
 #include "lid_status.h"
 #include "merchant_fsm.h"
 #include "registry/registry.h"
-#include "win32/clock.h"
 #include "toolkit_error.h"
+#include "win32/clock.h"
 #include "worker.h"
 
 namespace {
@@ -106,8 +106,8 @@ class MsgWorker : public ::testing::Test {
         registry::set_root((folder_ / "registry").string());
         forward_db::DataSourceOptions options;
         options.name = "JltTest";
-        ASSERT_TRUE(forward_db::WriteDataSource(folder_.string(), (folder_ / "jlt.db").string(),
-                                                options));
+        ASSERT_TRUE(
+            forward_db::WriteDataSource(folder_.string(), (folder_ / "jlt.db").string(), options));
         ASSERT_TRUE(db_.OpenEx("DSN=JltTest", jlt::kOpenOptions));
         std::ifstream file(JLT_TABLES_SQLITE);
         std::stringstream script;
@@ -116,10 +116,13 @@ class MsgWorker : public ::testing::Test {
         context_.hdbc = db_.m_hdbc;
         ASSERT_EQ(0, setkit::Install(context_, Bytes(kPin), {1000}));
         ASSERT_EQ(0, setkit::Startup(context_, Bytes(kPin), kit_));
-        const std::pair<const char*, std::int64_t> numbers[] = {
-            {"PortNo", 0},           {"MaxSocketThreadsAllowed", 2}, {"SocketReadTimeout", 5},
-            {"ThreadExitTimeout", 5}, {"CaptureStartTime", 0},       {"CaptureIntervalTime", 30},
-            {"CaptureLevel", 0}};
+        const std::pair<const char*, std::int64_t> numbers[] = {{"PortNo", 0},
+                                                                {"MaxSocketThreadsAllowed", 2},
+                                                                {"SocketReadTimeout", 5},
+                                                                {"ThreadExitTimeout", 5},
+                                                                {"CaptureStartTime", 0},
+                                                                {"CaptureIntervalTime", 30},
+                                                                {"CaptureLevel", 0}};
         for (const auto& [name, value] : numbers)
             ASSERT_TRUE(registry::write_integer(kHive, jlt::kServiceKey, name, value));
         registry::write_string(kHive, jlt::kServiceKey, "SQLOpenString", "DSN=JltTest");
@@ -159,7 +162,8 @@ class MsgWorker : public ::testing::Test {
         const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
         SQLINTEGER count = -1;
         SQLLEN indicator = 0;
-        if (SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)) &&
+        if (SQL_SUCCEEDED(SQLExecDirect(
+                statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)) &&
             SQL_SUCCEEDED(SQLFetch(statement)))
             SQLGetData(statement, 1, SQL_C_SLONG, &count, 0, &indicator);
         SQLFreeHandle(SQL_HANDLE_STMT, statement);
@@ -229,7 +233,8 @@ class MsgWorker : public ::testing::Test {
         const std::string key = ReadAll(key_file), merchant = ReadAll(pki + "merchant.der"),
                           gateway = ReadAll(pki + "gateway.der");
         std::vector<std::string> chain;
-        for (const char* name : {"mca", "gca", "bca", "root"}) chain.push_back(ReadAll(pki + name + ".der"));
+        for (const char* name : {"mca", "gca", "bca", "root"})
+            chain.push_back(ReadAll(pki + name + ".der"));
         setkit::MerchantCertificates certificates;
         certificates.key = Bytes(key);
         certificates.signature = Bytes(merchant);
@@ -269,7 +274,8 @@ TEST_F(MsgWorker, TransactionInitialisationAndOrderInformation) {
     EXPECT_EQ(2, Status(Lid(2)));
     bool abandoned = false;
     for (const auto& line : Records())
-        if (line.find(" 0x00000284 ") != std::string::npos && line.find("\t1\t") != std::string::npos)
+        if (line.find(" 0x00000284 ") != std::string::npos &&
+            line.find("\t1\t") != std::string::npos)
             abandoned = true;
     EXPECT_TRUE(abandoned) << "644 with the old status";
     {
@@ -286,8 +292,14 @@ TEST_F(MsgWorker, TransactionInitialisationAndOrderInformation) {
     }
 
     auto info = [&](const std::string& lid_m) {
-        return Payload(*Request(40, {{2, "A17"}, {3, "978"}, {4, "000000001999"}, {5, "2"},
-                                     {6, "Books"}, {8, lid_m}, {11, "00000001"}, {12, "en "}}));
+        return Payload(*Request(40, {{2, "A17"},
+                                     {3, "978"},
+                                     {4, "000000001999"},
+                                     {5, "2"},
+                                     {6, "Books"},
+                                     {8, lid_m},
+                                     {11, "00000001"},
+                                     {12, "en "}}));
     };
     reply = Parse(Exchange(info(lid_text)));
     ASSERT_EQ(41u, reply->GetMessageA());
@@ -304,13 +316,16 @@ TEST_F(MsgWorker, TransactionInitialisationAndOrderInformation) {
     }
     Records();
 
-    const std::string technical_error =
-        std::string("0005004600000000490001" "0009000035" "Technical Error processing request") +
-        '\0';
+    const std::string technical_error = std::string(
+                                            "0005004600000000490001"
+                                            "0009000035"
+                                            "Technical Error processing request") +
+                                        '\0';
     EXPECT_EQ(technical_error, Exchange(info(std::string(20, 'Q'))));
     EXPECT_TRUE(Has(Ids(), 573));
     // Authorized since: its amount is no longer the web store's to change.
-    db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 1 WHERE stOrderID = 'A17' AND snJLTStatus = 0");
+    db_.ExecuteSQL(
+        "UPDATE jlt_order SET snJLTStatus = 1 WHERE stOrderID = 'A17' AND snJLTStatus = 0");
     EXPECT_EQ(technical_error, Exchange(info(lid_text)));
     EXPECT_TRUE(Has(Ids(), 569));
 }
@@ -334,9 +349,11 @@ TEST_F(MsgWorker, RequestsWithoutAMachineAndCaptureChecks) {
     AddOrder("C1", Lid(4), 1, "000000000700");
     EXPECT_EQ(46u, Parse(Exchange(Payload(*Request(10, {{2, "D1"}}))))->GetMessageA());
     EXPECT_TRUE(Has(Ids(), 663));
-    db_.ExecuteSQL("INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, "
-                   "nStatus) VALUES ('7', 'M1', 840, 'X', 2)");
-    auto reply = Parse(Exchange(Payload(*Request(10, {{2, "C1"}, {4, "000000000000"}, {19, "7"}}))));
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, "
+        "nStatus) VALUES ('7', 'M1', 840, 'X', 2)");
+    auto reply =
+        Parse(Exchange(Payload(*Request(10, {{2, "C1"}, {4, "000000000000"}, {19, "7"}}))));
     ASSERT_EQ(51u, reply->GetMessageA());
     EXPECT_EQ("3", Sub(*reply, 23));
     EXPECT_EQ("000000000700", Sub(*reply, 4));
@@ -379,8 +396,7 @@ TEST_F(MsgWorker, GatewayRequestsAreDumpedOwnerOnlyBeforeTheyAreSent) {
         const std::vector<int> ids = Ids();
         EXPECT_EQ((std::vector<int>{718, 583, 577}), ids) << c.path;
         EXPECT_EQ(std::string("\x30\x03\x02\x01\x05", 5), ReadAll(c.file.string())) << c.path;
-        EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
-                  fs::status(c.file).permissions())
+        EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(c.file).permissions())
             << c.path;
     }
 }
@@ -504,10 +520,12 @@ TEST_F(PurchaseCallouts, APReqIsRecordedWithoutTheCardNumber) {
 
 // The order of a PReq's LID-M for the kit's check, its longest texts whole with their NUL.
 TEST_F(PurchaseCallouts, ThePurchaseInformationIsTheOrderAndTheMerchantsNumbers) {
-    db_.ExecuteSQL("INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
-                   "VALUES ('M1', 'VISA', 'SETM1')");
-    db_.ExecuteSQL("INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin, nAgentNum, "
-                   "nChainNum, nStoreNum) VALUES ('SETM1', 42, 7, 8, 9)");
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
+        "VALUES ('M1', 'VISA', 'SETM1')");
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin, nAgentNum, "
+        "nChainNum, nStoreNum) VALUES ('SETM1', 42, 7, 8, 9)");
     const setkit::PurchaseData purchase = Purchase(3, false);
     db_.ExecuteSQL("UPDATE jlt_order SET tOrderDesc = '" + std::string(9999, 'd') +
                    "', stTerminalID = '" + std::string(255, 't') + "' WHERE stOrderID = 'O3'");
@@ -576,9 +594,9 @@ TEST_F(PurchaseCallouts, TheAuthResDecidesStatusOutcomeAndApprovalCode) {
     for (const auto& c : cases) {
         const setkit::PurchaseData purchase = Purchase(++n, true);
         if (c.abandoned) {
-            ASSERT_EQ(0, jlt::nSetLidMStatus(6, CByteArray(purchase.lid_m.data,
-                                                           purchase.lid_m.data + 20),
-                                             callouts_));
+            ASSERT_EQ(
+                0, jlt::nSetLidMStatus(6, CByteArray(purchase.lid_m.data, purchase.lid_m.data + 20),
+                                       callouts_));
         }
         callouts_.auth_flag = nullptr;
         setkit::AuthResData response;
@@ -631,7 +649,8 @@ TEST(ToolkitErrorReport, NamesCodesAndTheLocalIdInTheReportsBlocks) {
         {99, 11, 4, 2,
          "*** S/PAY Error ***\r\nTransaction type : Unknown\r\nTransaction state: Unknown\r\n"
          "Local ID         : 0AFF01\r\nToolkit state    : Unknown\r\nErrors on stack  : 2\r\n"
-         "Error            : 2401 (0x0961): SE_BusinessRule\r\nContext      : SXM_ProcessPInitReq\r\n"
+         "Error            : 2401 (0x0961): SE_BusinessRule\r\nContext      : "
+         "SXM_ProcessPInitReq\r\n"
          "Error            : 2999 (0x0bb7): Unknown\r\nContext      : x\r\n"},
     };
     for (const auto& c : cases) {
@@ -665,10 +684,12 @@ TEST(ToolkitErrorReport, NamesCodesAndTheLocalIdInTheReportsBlocks) {
 // A cardholder's SET message (type 42) is dispatched by the kind its wrapper names; the kit's
 // refusals reach the log through the error report, and the requester gets the error reply.
 TEST_F(MsgWorker, CardholderMessagesByTheirKind) {
-    db_.ExecuteSQL("INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
-                   "VALUES ('M1', 'VISA', 'SETM1')");
-    db_.ExecuteSQL("INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) "
-                   "VALUES ('SETM1', 42)");
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
+        "VALUES ('M1', 'VISA', 'SETM1')");
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) "
+        "VALUES ('SETM1', 42)");
     AddOrder("A17", Lid(7), 0);
     const auto set_message = [](int kind, const CByteArray& lid_m, const char* brand) {
         setkit::PInitReqData request;
@@ -695,21 +716,32 @@ TEST_F(MsgWorker, CardholderMessagesByTheirKind) {
     const struct {
         const char* what;
         std::string set_message;
-        unsigned reply;  // 0: none
+        unsigned reply;         // 0: none
         std::vector<int> logs;  // in this order, others between them
         const char* report;     // in record 650 (its line ends escaped), when one is written
     } cases[] = {
         {"not a wrapper", "not a SET message", 0, {649}, nullptr},
-        {"a PInitReq without an order", set_message(1, Lid(8), "VISA"), 46,
+        {"a PInitReq without an order",
+         set_message(1, Lid(8), "VISA"),
+         46,
          {651, 653, 531, 661, 695, 650, 631, 530, 598, 629},
          "Purchase Init\\nTransaction state: Processing Request\\nLocal ID         : 08"},
-        {"a PInitReq of a brand the merchant lacks", set_message(1, Lid(7), "AMEX"), 46,
-         {661, 695, 650, 631, 530, 629}, "SE_BusinessRule\\nContext      : SXM_ProcessPInitReq"},
+        {"a PInitReq of a brand the merchant lacks",
+         set_message(1, Lid(7), "AMEX"),
+         46,
+         {661, 695, 650, 631, 530, 629},
+         "SE_BusinessRule\\nContext      : SXM_ProcessPInitReq"},
         // Without the merchant's certificates the kit keeps its record only until it refuses.
-        {"a PInitReq the merchant cannot sign for", set_message(1, Lid(7), "VISA"), 46,
-         {697, 698, 650, 631, 530, 597, 629}, "SE_MissingCert"},
+        {"a PInitReq the merchant cannot sign for",
+         set_message(1, Lid(7), "VISA"),
+         46,
+         {697, 698, 650, 631, 530, 597, 629},
+         "SE_MissingCert"},
         // A PReq is seen once by its RRPID: the kit refuses the first, the second is ignored.
-        {"a PReq", set_message(3, Lid(7), "VISA"), 46, {653, 532, 596, 650, 530, 552},
+        {"a PReq",
+         set_message(3, Lid(7), "VISA"),
+         46,
+         {653, 532, 596, 650, 530, 552},
          "Purchase\\nTransaction state: Processing Request"},
         {"the same PReq again", set_message(3, Lid(7), "VISA"), 46, {532, 647, 552}, nullptr},
         {"an InqRes", set_message(6, Lid(7), "VISA"), 0, {537}, nullptr},
@@ -752,10 +784,12 @@ TEST_F(MsgWorker, CardholderMessagesByTheirKind) {
 // With the merchant's certificates the kit answers a PInitReq of a known order with a PInitRes
 // signed by the merchant, which goes back in a type-43 reply of exactly sub-messages 1 and 7.
 TEST_F(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
-    db_.ExecuteSQL("INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
-                   "VALUES ('M1', 'VISA', 'SETM1')");
-    db_.ExecuteSQL("INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) "
-                   "VALUES ('SETM1', 42)");
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
+        "VALUES ('M1', 'VISA', 'SETM1')");
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) "
+        "VALUES ('SETM1', 42)");
     AddOrder("A17", Lid(7), 0);
     LoadMerchantCertificates();
     setkit::PInitReqData request;
@@ -780,7 +814,8 @@ TEST_F(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
     ASSERT_TRUE(setkit::EncodeWrapper(header, setkit::kPInitReq, body, wrapped));
     // A wallet that sends it twice gets a PInitRes each time; the kit keeps the last one's
     // transaction.
-    ASSERT_NE("", Exchange(Payload(*Request(42, {{1, std::string(wrapped.begin(), wrapped.end())}}))));
+    ASSERT_NE("",
+              Exchange(Payload(*Request(42, {{1, std::string(wrapped.begin(), wrapped.end())}}))));
     Records();
     const std::string payload =
         Exchange(Payload(*Request(42, {{1, std::string(wrapped.begin(), wrapped.end())}})));
@@ -823,14 +858,17 @@ TEST_F(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
     int status = 0;
     const std::string content = (folder_ / "pinitresdata.der").string();
     const std::string out = Shell("openssl cms -verify -inform DER -in " + signed_file +
-                                    " -binary -CAfile " SETPKI_DIR "/root.pem -purpose any "
-                                    "-ignore_critical -out " + content,
-                                status);
+                                      " -binary -CAfile " SETPKI_DIR
+                                      "/root.pem -purpose any "
+                                      "-ignore_critical -out " +
+                                      content,
+                                  status);
     EXPECT_EQ(0, status) << out;
     EXPECT_NE(std::string::npos, out.find("Verification successful")) << out;
     const std::string data = ReadAll(content);
     EXPECT_NE(std::string::npos, data.find(std::string(lid.begin(), lid.end()))) << "LID-M";
-    EXPECT_NE(std::string::npos, data.find(std::string(20, '\x23'))) << "the cardholder's challenge";
+    EXPECT_NE(std::string::npos, data.find(std::string(20, '\x23')))
+        << "the cardholder's challenge";
 }
 
 TEST_F(MsgWorker, NoFrameWithinTheReadTimeout) {
@@ -862,8 +900,8 @@ struct Child {
             ::dup2(in_pipe[0], 0);
             ::dup2(out_pipe[1], 1);
             ::dup2(err_pipe[1], 2);
-            for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0],
-                           err_pipe[1]})
+            for (int fd :
+                 {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
                 ::close(fd);
             std::vector<char*> argv{const_cast<char*>(MSGWORKER_PROGRAM)};
             for (auto& arg : args) argv.push_back(arg.data());
