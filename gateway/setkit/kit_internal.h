@@ -82,6 +82,9 @@ int ReadMerchantCertificates(SQLHDBC connection, Toolkit& kit);
 // merchant's certificates, SE_P7EncDecError (2458) when signing fails.
 int SignAsMerchant(const Toolkit& kit, const TVKLOID& content_type,
                    std::span<const std::uint8_t> content, std::vector<std::uint8_t>& signed_data);
+// The acquirer BIN and merchant id of the merchant's signature certificate; SE_MissingCert
+// without one, SE_LoadCertificate when it carries no merchant data.
+int MerchantIdentity(const Toolkit& kit, std::string& acquirer_bin, std::string& merchant_id);
 // The SET thumb (SHA-1 algorithm and digest) of the gateway's encryption certificate as DER.
 int GatewayThumb(const Toolkit& kit, std::vector<std::uint8_t>& thumb);
 // The platform clock's now as a SET date (GeneralizedTime, "Z").

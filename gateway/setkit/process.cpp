@@ -138,6 +138,19 @@ int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* poo
     if (!response.merchant_id.present || response.acquirer_bin_length == 0)
         return errors.Push(SE_BusinessRule, "SXM_ProcessPInitReq: no merchant");
 
+    // The merchant signs with its certificate for the acquirer and merchant id the service
+    // named: the cardholder reads them there.
+    std::string certified_bin, certified_id;
+    if (const int r = MerchantIdentity(*handle, certified_bin, certified_id); r != kOk)
+        return errors.Push(r, "PInitRes: no merchant signature certificate");
+    if (certified_bin != std::string(response.acquirer_bin, response.acquirer_bin_length))
+        return errors.Push(
+            2436, "PInitRes: acquirer BIN " + certified_bin + " certified");  // SE_BINMismatch
+    if (certified_id != std::string(response.merchant_id.text,
+                                    static_cast<std::size_t>(response.merchant_id.length)))
+        return errors.Push(
+            2432, "PInitRes: merchant id " + certified_id + " certified");  // SE_MerchantIDMismatch
+
     // The transaction's own identifiers, kept with what the cardholder sent.
     SetId xid, chall_m;
     if (NewIdentifier(context, handle, xid) != kOk ||

@@ -207,6 +207,22 @@ int SignAsMerchant(const Toolkit& kit, const TVKLOID& content_type,
     return kOk;
 }
 
+int MerchantIdentity(const Toolkit& kit, std::string& acquirer_bin, std::string& merchant_id) {
+    acquirer_bin.clear();
+    merchant_id.clear();
+    if (kit.signature_certificate.empty()) return SE_MissingCert;
+    CVKLSETCertificate certificate;
+    std::vector<std::uint8_t> copy = kit.signature_certificate;
+    if (certificate.PutDEREncoded(copy.data(), static_cast<unsigned>(copy.size()), nullptr) !=
+        eVKL_OK)
+        return SE_LoadCertificate;
+    const CVKLMerchantData* data = certificate.GetMerchantData();
+    acquirer_bin = data->m_szAcquirerBIN;
+    const char* id = static_cast<char*>(data->m_MerchantID);
+    merchant_id = id ? id : "";
+    return acquirer_bin.empty() ? SE_LoadCertificate : kOk;
+}
+
 int GatewayThumb(const Toolkit& kit, std::vector<std::uint8_t>& thumb) {
     thumb.clear();
     if (kit.gateway_certificate.empty()) return SE_MissingCert;

@@ -228,9 +228,9 @@ class MsgWorker : public ::testing::Test {
         const std::string pki = SETPKI_DIR "/";
         int status = 0;
         const std::string key_file = (folder_ / "merchant.key.der").string();
-        Shell("openssl pkey -in " + pki + "merchant.key -outform DER -out " + key_file, status);
+        Shell("openssl pkey -in " + pki + "merchant42.key -outform DER -out " + key_file, status);
         ASSERT_EQ(0, status);
-        const std::string key = ReadAll(key_file), merchant = ReadAll(pki + "merchant.der"),
+        const std::string key = ReadAll(key_file), merchant = ReadAll(pki + "merchant42.der"),
                           gateway = ReadAll(pki + "gateway.der");
         std::vector<std::string> chain;
         for (const char* name : {"mca", "gca", "bca", "root"})
@@ -735,7 +735,7 @@ TEST_F(MsgWorker, CardholderMessagesByTheirKind) {
         {"a PInitReq the merchant cannot sign for",
          set_message(1, Lid(7), "VISA"),
          46,
-         {697, 698, 650, 631, 530, 597, 629},
+         {697, 698, 650, 631, 530, 598, 629},
          "SE_MissingCert"},
         // A PReq is seen once by its RRPID: the kit refuses the first, the second is ignored.
         {"a PReq",
@@ -786,10 +786,10 @@ TEST_F(MsgWorker, CardholderMessagesByTheirKind) {
 TEST_F(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
     db_.ExecuteSQL(
         "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
-        "VALUES ('M1', 'VISA', 'SETM1')");
+        "VALUES ('M1', 'VISA', 'MER-0042')");
     db_.ExecuteSQL(
         "INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) "
-        "VALUES ('SETM1', 42)");
+        "VALUES ('MER-0042', 42)");
     AddOrder("A17", Lid(7), 0);
     LoadMerchantCertificates();
     setkit::PInitReqData request;
@@ -869,6 +869,22 @@ TEST_F(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
     EXPECT_NE(std::string::npos, data.find(std::string(lid.begin(), lid.end()))) << "LID-M";
     EXPECT_NE(std::string::npos, data.find(std::string(20, '\x23')))
         << "the cardholder's challenge";
+
+    // An acquirer the merchant's certificate does not name: refused, and the earlier record of
+    // the LID-M goes with the refusal.
+    db_.ExecuteSQL("UPDATE jlt_merchant_set SET nAcquirerBin = 43");
+    Records();
+    auto refused =
+        Parse(Exchange(Payload(*Request(42, {{1, std::string(wrapped.begin(), wrapped.end())}}))));
+    EXPECT_EQ(46u, refused->GetMessageA());
+    bool mismatch = false, deleted = false;
+    for (const auto& line : Records()) {
+        mismatch = mismatch || line.find("SE_BINMismatch") != std::string::npos;
+        deleted = deleted || line.find("0x00000255") != std::string::npos;  // 597
+    }
+    EXPECT_TRUE(mismatch);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(0, Count("MerchPayTrans1"));
 }
 
 TEST_F(MsgWorker, NoFrameWithinTheReadTimeout) {
