@@ -105,7 +105,9 @@ const char* KindName(int kind) {
     return kind == kError ? "Error" : "unknown message";
 }
 
-std::string Text(const char* chars, std::size_t length) { return std::string(chars, length); }
+std::string Text(const char* chars, std::size_t length) {
+    return chars ? std::string(chars, length) : std::string();
+}
 
 TVKLOctets Octets(const SetId& id) {
     return TVKLOctets{id.length, const_cast<unsigned char*>(id.data)};
@@ -146,8 +148,8 @@ int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* poo
     if (certified_bin != std::string(response.acquirer_bin, response.acquirer_bin_length))
         return errors.Push(
             2436, "PInitRes: acquirer BIN " + certified_bin + " certified");  // SE_BINMismatch
-    if (certified_id != std::string(response.merchant_id.text,
-                                    static_cast<std::size_t>(response.merchant_id.length)))
+    if (certified_id != Text(response.merchant_id.text,
+                             static_cast<std::size_t>(std::max(0, response.merchant_id.length))))
         return errors.Push(
             2432, "PInitRes: merchant id " + certified_id + " certified");  // SE_MerchantIDMismatch
 
