@@ -26,8 +26,14 @@ if [ ! -s jlt.db ]; then
   if [ ! -s pin ]; then
     { od -An -N12 -tx1 /dev/urandom | tr -d ' \n'; echo; } > pin || exit 1
   fi
+  # The kit signs as the test PKI's merchant of acquirer BIN 000042 and envelopes for its
+  # gateway.
+  pki="$source/testing/setpki"
   ../gateway/setkit/setkit_install DSN=JltDB --pin-file pin \
-    --schema "$source/gateway/merchant/data/jlt_tables.sqlite.sql" || exit 1
+    --schema "$source/gateway/merchant/data/jlt_tables.sqlite.sql" \
+    --merchant-key "$pki/merchant42.key" --merchant-cert "$pki/merchant42.der" \
+    --gateway-cert "$pki/gateway.der" --ca-cert "$pki/mca.der" --ca-cert "$pki/gca.der" \
+    --ca-cert "$pki/bca.der" --ca-cert "$pki/root.der" || exit 1
 fi
 $regtool set HKLM "$service" PortNo dword "$port" &&
   $regtool set HKLM "$service" MaxSocketThreadsAllowed dword 4 &&

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -158,6 +159,27 @@ bool Run(SQLHDBC connection, const std::string& sql, std::string* error) {
     if (SQL_SUCCEEDED(r) || r == SQL_NO_DATA) return true;
     if (error) *error = sql + ": " + Reasons(statement.handle, connection);
     return false;
+}
+
+bool Execute(SQLHDBC connection, const std::string& sql, const std::vector<Param>& params,
+             SQLLEN* rows) {
+    Statement statement(connection);
+    if (statement.handle == SQL_NULL_HSTMT) return false;
+    std::vector<SQLLEN> lengths(params.size());
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const Param& p = params[i];
+        lengths[i] = static_cast<SQLLEN>(p.bytes.size());
+        if (!SQL_SUCCEEDED(SQLBindParameter(
+                statement.handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
+                p.binary ? SQL_C_BINARY : SQL_C_CHAR, p.binary ? SQL_LONGVARBINARY : SQL_VARCHAR,
+                std::max<SQLULEN>(p.bytes.size(), 1), 0, Chars(p.bytes), lengths[i],
+                &lengths[i])))
+            return false;
+    }
+    const SQLRETURN r = SQLExecDirect(statement.handle, Chars(sql), SQL_NTS);
+    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) return false;
+    if (rows && !SQL_SUCCEEDED(SQLRowCount(statement.handle, rows))) *rows = 0;
+    return true;
 }
 
 }  // namespace setkit::internal

@@ -11,6 +11,26 @@
 #include <string>
 #include <vector>
 
+#include "asn1/der_types.h"
+
+namespace setkit {
+
+// A started kit: the master key and, once loaded, the merchant's signature key (PKCS #8 DER),
+// its certificate, the chain above it and the payment gateway's encryption certificate. The
+// keys are wiped at shutdown.
+struct Toolkit {
+    std::uint8_t master_key[32] = {};
+    std::vector<std::uint8_t> signature_key;
+    std::vector<std::uint8_t> signature_certificate, gateway_certificate;
+    std::vector<std::vector<std::uint8_t>> chain;
+    ~Toolkit() {
+        OPENSSL_cleanse(master_key, sizeof master_key);
+        if (!signature_key.empty()) OPENSSL_cleanse(signature_key.data(), signature_key.size());
+    }
+};
+
+}  // namespace setkit
+
 namespace setkit::internal {
 
 inline constexpr std::size_t kKeySize = 32, kSaltSize = 16, kNonceSize = 12, kTagSize = 16;
@@ -55,5 +75,32 @@ bool ReadColumn(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT type,
 std::string TypeName(SQLHDBC connection, SQLSMALLINT sql_type);
 std::string LongBinaryType(SQLHDBC connection);
 bool Run(SQLHDBC connection, const std::string& sql, std::string* error);
+// Reads what LoadMerchantCertificates stored; a kit without them starts all the same. 0 or
+// SE_DatabaseError, SE_LoadKeySet when the sealed key does not open.
+int ReadMerchantCertificates(SQLHDBC connection, Toolkit& kit);
+// The content signed by the merchant: the DER of a SignedData. SE_MissingCert without the
+// merchant's certificates, SE_P7EncDecError (2458) when signing fails.
+int SignAsMerchant(const Toolkit& kit, const TVKLOID& content_type,
+                   std::span<const std::uint8_t> content, std::vector<std::uint8_t>& signed_data);
+// The acquirer BIN and merchant id of the merchant's signature certificate; SE_MissingCert
+// without one, SE_LoadCertificate when it carries no merchant data.
+int MerchantIdentity(const Toolkit& kit, std::string& acquirer_bin, std::string& merchant_id);
+// The SET thumb (SHA-1 algorithm and digest) of the gateway's encryption certificate as DER.
+int GatewayThumb(const Toolkit& kit, std::vector<std::uint8_t>& thumb);
+// The platform clock's now as a SET date (GeneralizedTime, "Z").
+TVKLTime SetDateNow();
+// A statement with text and binary parameters in order on the caller's connection.
+struct Param {
+    Param(std::string text, bool is_binary = false) : bytes(std::move(text)), binary(is_binary) {}
+    std::string bytes;
+    bool binary;
+};
+bool Execute(SQLHDBC connection, const std::string& sql, const std::vector<Param>& params,
+             SQLLEN* rows = nullptr);
+
+// The choice number and body of a message's [n] EXPLICIT value; false when it is not one whole
+// context-tagged value.
+bool MessageChoice(std::span<const std::uint8_t> tagged, int& choice,
+                   std::span<const std::uint8_t>& body);
 
 }  // namespace setkit::internal

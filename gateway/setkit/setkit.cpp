@@ -20,11 +20,6 @@
 
 namespace setkit {
 
-struct Toolkit {
-    std::uint8_t master_key[32] = {};
-    ~Toolkit() { OPENSSL_cleanse(master_key, sizeof master_key); }
-};
-
 struct Pool {
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
 };
@@ -56,6 +51,8 @@ int Startup(const ToolkitAppContext& context, std::span<const std::uint8_t> pin,
     auto kit = std::unique_ptr<Toolkit>(new (std::nothrow) Toolkit);
     if (!kit) return SE_Memory;
     if (!Open(key, salt_text, sealed, kit->master_key, kKeySize)) return SE_Startup;
+    if (const int loaded = ReadMerchantCertificates(context.hdbc, *kit); loaded != kOk)
+        return loaded;
     handle = kit.release();
     return kOk;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace setkit {
 
@@ -19,21 +20,177 @@ inline constexpr int SE_Config = 2403;
 inline constexpr int SE_Install = 2405;    // no kit tables or no Config row
 inline constexpr int SE_Interface = 2406;  // an argument the call cannot take
 inline constexpr int SE_Memory = 2410;
-inline constexpr int SE_Startup = 2414;  // the PIN was not accepted
+inline constexpr int SE_Startup = 2414;       // the PIN was not accepted
+inline constexpr int SE_BusinessRule = 2401;  // a callout refused
+inline constexpr int SE_InputData = 2404;
+inline constexpr int SE_LoadCertificate = 2407;
+inline constexpr int SE_LoadKeySet = 2408;
+inline constexpr int SE_MissingCert = 2411;
+inline constexpr int SE_MsgState = 2412;
+inline constexpr int SE_RecordNotFound = 2500;
 inline constexpr int SE_DatabaseError = 2501;
-
-// What the service hands to every kit call: the ODBC connection of the calling thread's
-// database (not owned, open for the call's length) and its own per-request context, which the
-// kit passes back to the service's callouts untouched.
-struct ToolkitAppContext {
-    SQLHDBC hdbc = SQL_NULL_HDBC;
-    void* callout_context = nullptr;
-};
+inline constexpr int SE_ASN1Encoding = 2505;
+inline constexpr int SE_ASN1Decoding = 2506;
+inline constexpr int SE_Unimplemented = 2513;
 
 // A SET identifier (LID-M, XID, RRPID): its length and up to 20 bytes.
 struct SetId {
     std::uint16_t length = 0;
     std::uint8_t data[20] = {};
+};
+
+struct ToolkitAppContext;
+struct Pool;
+
+// What the kit's error stack holds when a call ends with errors: the transaction's type, state
+// and local id, the kit's state, and the errors, newest last.
+struct ErrorEntry {
+    std::int32_t code = 0;
+    const char* context = "";  // NUL-terminated
+};
+struct ErrorInfo {
+    int transaction_type = 0;
+    int transaction_state = 0;
+    std::uint16_t local_id_length = 0;
+    const std::uint8_t* local_id = nullptr;
+    int toolkit_state = 0;
+    int error_count = 0;
+    const ErrorEntry* errors = nullptr;
+};
+// Called once at the end of a call that left errors; what it returns is not looked at.
+using ErrorHook = int (*)(ToolkitAppContext& context, const ErrorInfo& info);
+
+// Transaction types and states, and kit states, as the error report numbers them.
+enum TransactionType : int {
+    kPurchaseInit = 1,
+    kPurchase = 2,
+    kInquiry = 3,
+    kAuthorization = 10,
+    kCapture = 12,
+    kBatchAdministration = 16,
+    kErrorMessage = 18
+};
+enum TransactionState : int {
+    kProcessingRequest = 1,
+    kGeneratingResponse = 7,
+    kProcessingResponse = 6
+};
+enum KitState : int { kNormal = 1 };
+
+// A text handed to the kit: present flag 1, its length and the characters (in the request's
+// pool, or the caller's for the call's length).
+struct TextItem {
+    std::int32_t present = 0;
+    std::int32_t length = 0;
+    const char* text = nullptr;
+};
+
+// What the kit read of a purchase-initiation request, for the service's callout.
+struct PInitReqData {
+    SetId rrpid, lid_c, lid_m, chall_c;
+    TextItem brand_id;
+    char bin[7] = {};  // the cardholder's BIN, six digits
+    std::uint16_t language_length = 0;
+    char language[35] = {};
+};
+// What the callout supplies for the purchase-initiation response.
+struct PInitResData {
+    TextItem merchant_id;
+    std::uint16_t acquirer_bin_length = 0;
+    char acquirer_bin[7] = {};
+    std::uint16_t language_length = 0;
+    char language[35] = {};
+};
+
+// What the kit read of a PReq, for the purchase callouts.
+struct SetDate {
+    std::int16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+struct PurchaseData {
+    SetId lid_c, lid_m, xid, auth_rrpid;
+    SetDate preq_date;
+    TextItem brand_id;
+    std::uint16_t currency = 0;
+    std::int16_t exponent = 0;
+    std::uint32_t amount = 0;           // the purchase amount
+    std::uint32_t auth_req_amount = 0;  // the amount to authorize
+    std::uint32_t flags = 0;
+    char merchant_terminal[36] = {};
+};
+// The order as the service holds it, for the kit to compare with what the PReq commits to.
+// Each text has room for its longest value and its NUL.
+struct OrderData {
+    char order_id[68];
+    char description[10000];
+    char amount[13];
+    std::int32_t currency;
+    std::int32_t exponent;
+    char merchant_id[37];
+    char terminal_id[256];
+    char language[37];
+};
+// The purchase information the service gives for a PReq.
+struct PurchaseInfo {
+    enum : std::uint32_t {
+        kAcquirerBin = 0x1,
+        kMerchantId = 0x2,
+        kAmount = 0x4,
+        kDescription = 0x8,
+        kTerminalId = 0x10,
+        kMerchantNumbers = 0x20,
+    };
+    std::uint32_t present = 0;
+    TextItem acquirer_bin;
+    TextItem merchant_id, set_merchant_id;
+    std::uint16_t currency = 0;
+    std::uint32_t amount = 0;
+    std::int16_t exponent = 0;
+    TextItem description;
+    SetId lid_m;
+    TextItem terminal_id;
+    std::int32_t agent_number = 0, chain_number = 0, store_number = 0;
+    const OrderData* order = nullptr;
+};
+
+// What a purchase callout hands back: a status, flags, and a block from the pool.
+struct ResultBlock {
+    std::int32_t status = 0;
+    std::int32_t flags = 0;
+    void* block = nullptr;
+};
+// What the kit read of an AuthRes.
+struct AuthResData {
+    SetId auth_rrpid;
+    std::int32_t result_code = 0;  // 0 approved
+    std::uint32_t authorized_amount = 0;
+    TextItem approval_code;
+};
+
+// The service's callouts; each returns 0, or SE_BusinessRule to make the kit refuse the message.
+// A null entry answers 0.
+struct Callouts {
+    // Every SET message the kit produces, for the service to send; the bytes are the kit's for
+    // the call's length.
+    int (*send_message)(ToolkitAppContext& context, void* unused, const std::uint8_t* bytes,
+                        std::uint32_t length) = nullptr;
+    int (*pinit_req)(ToolkitAppContext& context, Pool* pool, const PInitReqData& request,
+                     PInitResData& response) = nullptr;
+    int (*get_purchase_info)(ToolkitAppContext& context, Pool* pool, const PurchaseData& purchase,
+                             PurchaseInfo*& info) = nullptr;
+    int (*process_preq)(ToolkitAppContext& context, Pool* pool, const PurchaseData& purchase,
+                        ResultBlock& result) = nullptr;
+    int (*auth_res)(ToolkitAppContext& context, Pool* pool, const AuthResData& response,
+                    ResultBlock& result) = nullptr;
+};
+
+// What the service hands to every kit call: the ODBC connection of the calling thread's
+// database (not owned, open for the call's length), its own per-request context, which the
+// kit passes back to the service's callouts untouched, the callouts and the error hook.
+struct ToolkitAppContext {
+    SQLHDBC hdbc = SQL_NULL_HDBC;
+    void* callout_context = nullptr;
+    const Callouts* callouts = nullptr;
+    ErrorHook error_hook = nullptr;
 };
 
 // A started kit. One serves every thread at once; it holds the merchant's key material, wiped
@@ -52,13 +209,98 @@ int Shutdown(const ToolkitAppContext& context, Toolkit*& handle);
 // started kit, SE_Startup when no random bytes can be had.
 int NewIdentifier(const ToolkitAppContext& context, const Toolkit* handle, SetId& id);
 
+// What the merchant signs with and the gateway it envelopes for: the signature key (PKCS #8
+// DER), its certificate, the certificates above it up to the root, and the payment gateway's
+// encryption certificate. Stored in the kit's tables (the key sealed under the master key) and
+// kept by the started kit. 0, SE_Interface, SE_LoadCertificate or SE_LoadKeySet for bytes the
+// kit cannot take, SE_DatabaseError.
+struct MerchantCertificates {
+    std::span<const std::uint8_t> key;
+    std::span<const std::uint8_t> signature;
+    std::vector<std::span<const std::uint8_t>> chain;
+    std::span<const std::uint8_t> gateway;
+};
+int LoadMerchantCertificates(const ToolkitAppContext& context, Toolkit* handle,
+                             const MerchantCertificates& certificates);
+
 // Memory pools: every allocation lives until its pool is destroyed. 0, or 600 when out of
 // memory.
-struct Pool;
 int CreatePool(Pool*& pool);
 int PoolAlloc(Pool* pool, std::size_t size, void*& memory);
 int PoolAllocZero(Pool* pool, std::size_t size, void*& memory);
 void DestroyPool(Pool*& pool);
+
+// The message wrapper's identifiers; a length of 0 for one it does not carry.
+struct WrapperHeader {
+    SetId lid_c, lid_m, xid, rrpid;
+};
+inline constexpr int kWrapperDecoded = 0, kWrapperNotDecoded = 1, kWrapperNoMemory = 2;
+// Kind = the message's choice number + 1 (1 PInitReq, 2 PInitRes, 3 PReq ... 1000 Error).
+enum MessageKind : int {
+    kPInitReq = 1,
+    kPInitRes = 2,
+    kPReq = 3,
+    kPRes = 4,
+    kInqReq = 5,
+    kInqRes = 6,
+    kAuthReq = 7,
+    kAuthRes = 8,
+    kCapReq = 11,
+    kCapRes = 12,
+    kBatchAdminReq = 21,
+    kBatchAdminRes = 22,
+    kError = 1000
+};
+// Decodes the wrapper of a SET message: kWrapperDecoded with `kind` and `header` set; the
+// message body's bytes (its [n] value) are left in `body` when asked for, in the pool.
+int DecodeWrapper(Pool* pool, std::span<const std::uint8_t> message, int& kind,
+                  WrapperHeader& header, std::span<const std::uint8_t>* body = nullptr);
+// A wrapper around an encoded body of the kind, dated now; false when it cannot be encoded.
+bool EncodeWrapper(const WrapperHeader& header, int kind, std::span<const std::uint8_t> body,
+                   std::vector<std::uint8_t>& out);
+
+// Processes one SET message for the merchant: calls the callouts, hands what it produces to
+// the send-message callout, and reports its errors through the hook. 0, or the kit's error.
+struct ProcessStatus {
+    int kind = 0;  // the message's kind, 0 when its wrapper did not decode
+};
+int ProcessMessage(ToolkitAppContext& context, const Toolkit* handle,
+                   std::span<const std::uint8_t> message, ProcessStatus& status);
+
+// The body of a PInitReq as the merchant reads it; its texts point into the pool. 0,
+// SE_ASN1Decoding, or SE_Memory.
+int DecodePInitReq(Pool* pool, std::span<const std::uint8_t> body, PInitReqData& request);
+// The cardholder's side, for the kit's test peers: the body of a PInitReq (wrap it with
+// EncodeWrapper and kPInitReq). False when a field is out of its bounds.
+bool EncodePInitReq(const PInitReqData& request, std::vector<std::uint8_t>& body);
+
+// The kit's records of a transaction, read into the pool: 0 with `record` set, or 0 with
+// `not_found` 1 when there is none; SE_DatabaseError, SE_Memory.
+struct PaymentRecord {
+    SetId lid_c, lid_m, xid;
+    TextItem brand_id, merchant_id;
+    std::int32_t completion_code = 0;
+    std::int32_t completion_code_present = 0;
+};
+struct AuthRecord {
+    SetId xid, auth_rrpid, lid_m;
+    std::uint32_t auth_req_amount = 0;
+};
+int GetPaymentRecordByLidM(const ToolkitAppContext& context, Pool* pool, const SetId& lid_m,
+                           PaymentRecord*& record, int& not_found);
+int GetPaymentRecordByXid(const ToolkitAppContext& context, Pool* pool, const SetId& xid,
+                          PaymentRecord*& record, int& not_found);
+int GetAuthRecord(const ToolkitAppContext& context, Pool* pool, const SetId& auth_rrpid,
+                  AuthRecord*& record, int& not_found);
+// The kit's record of an authorization it requested, for its own use and tests.
+int StoreAuthRecord(const ToolkitAppContext& context, const AuthRecord& record);
+
+// Deletes the payment records of the LID-M from both tables: 0, SE_RecordNotFound when
+// neither held one, SE_DatabaseError.
+int DeletePaymentRecords(const ToolkitAppContext& context, const SetId& lid_m);
+
+// How the kit's tables hold a 20-byte identifier: 28 characters of Base64.
+std::string IdText(const SetId& id);
 
 struct InstallOptions {
     // PBKDF2 rounds the Config row records; start-up uses the row's own.

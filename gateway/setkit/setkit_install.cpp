@@ -1,11 +1,19 @@
 // setkit_install CONNECT-STRING [--pin-file FILE] [--schema FILE] [--iterations N]
+//     [--merchant-key FILE --merchant-cert FILE --gateway-cert FILE [--ca-cert FILE]...]
 //
 // Makes the SET kit's tables in the service database and seals its key material under the
-// merchant's PIN; with --schema it first runs the service tables' script. The PIN comes from an
+// merchant's PIN; with --schema it first runs the service tables' script. With the merchant's
+// signature key (PEM or DER) and certificate (DER), the certificates above it and the payment
+// gateway's encryption certificate, the kit is given what it signs and envelopes with; the key
+// is kept sealed under the kit's master key. The PIN comes from an
 // owner-only file, or else from the first line of standard input; it is never an argument and
 // never printed. Exit 0 done, 1 refused or failed, 2 usage.
 #include <fcntl.h>
+#include <openssl/bio.h>
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +23,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "odbc/database.h"
 #include "setkit/pin_input.h"
@@ -61,10 +70,45 @@ bool ReadPinFile(const char* path, Pin& pin) {
     return true;
 }
 
+std::string ReadBytes(const char* path, bool& ok) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    ok = static_cast<bool>(file);
+    if (!ok) std::fprintf(stderr, "setkit_install: %s cannot be read\n", path);
+    return text.str();
+}
+
+// A private key file (PEM or DER) as PKCS #8 DER; empty when it holds none.
+std::string KeyAsPkcs8(const std::string& bytes) {
+    BIO* in = BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size()));
+    EVP_PKEY* key = in ? PEM_read_bio_PrivateKey(in, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(in);
+    if (!key) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        key = d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(bytes.size()));
+    }
+    std::string der;
+    PKCS8_PRIV_KEY_INFO* info = key ? EVP_PKEY2PKCS8(key) : nullptr;
+    unsigned char* out = nullptr;
+    const int n = info ? i2d_PKCS8_PRIV_KEY_INFO(info, &out) : -1;
+    if (n > 0) der.assign(reinterpret_cast<char*>(out), static_cast<std::size_t>(n));
+    if (out) OPENSSL_clear_free(out, static_cast<std::size_t>(n));
+    PKCS8_PRIV_KEY_INFO_free(info);
+    EVP_PKEY_free(key);
+    return der;
+}
+
+std::span<const std::uint8_t> Span(const std::string& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "Usage: setkit_install CONNECT-STRING [--pin-file FILE] [--schema FILE] "
                  "[--iterations N]\n"
+                 "       [--merchant-key FILE --merchant-cert FILE --gateway-cert FILE "
+                 "[--ca-cert FILE]...]\n"
                  "The PIN is read from FILE (mode 0600) or from the first line of standard "
                  "input.\n");
     return 2;
@@ -79,6 +123,8 @@ int main(int argc, char** argv) {
     const char* connect = argv[1];
     const char* pin_file = nullptr;
     const char* schema = nullptr;
+    const char *merchant_key = nullptr, *merchant_cert = nullptr, *gateway_cert = nullptr;
+    std::vector<const char*> ca_certs;
     setkit::InstallOptions options;
     for (int i = 2; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -87,6 +133,14 @@ int main(int argc, char** argv) {
             pin_file = argv[++i];
         } else if (flag == "--schema") {
             schema = argv[++i];
+        } else if (flag == "--merchant-key") {
+            merchant_key = argv[++i];
+        } else if (flag == "--merchant-cert") {
+            merchant_cert = argv[++i];
+        } else if (flag == "--gateway-cert") {
+            gateway_cert = argv[++i];
+        } else if (flag == "--ca-cert") {
+            ca_certs.push_back(argv[++i]);
         } else if (flag == "--iterations") {
             char* end = nullptr;
             const unsigned long n = std::strtoul(argv[++i], &end, 10);
@@ -96,6 +150,9 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
+
+    const bool certificates = merchant_key || merchant_cert || gateway_cert || !ca_certs.empty();
+    if (certificates && !(merchant_key && merchant_cert && gateway_cert)) return Usage();
 
     Pin pin;
     if (pin_file) {
@@ -138,5 +195,44 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("setkit_install: the kit's 14 tables and its Config row are made\n");
+    if (!certificates) return 0;
+
+    bool ok = true, read = true;
+    std::string key = KeyAsPkcs8(ReadBytes(merchant_key, read));
+    ok = ok && read;
+    const std::string merchant = ReadBytes(merchant_cert, read);
+    ok = ok && read;
+    const std::string gateway = ReadBytes(gateway_cert, read);
+    ok = ok && read;
+    std::vector<std::string> chain;
+    for (const char* path : ca_certs) {
+        chain.push_back(ReadBytes(path, read));
+        ok = ok && read;
+    }
+    if (!ok) return 1;
+    if (key.empty()) {
+        std::fprintf(stderr, "setkit_install: %s holds no private key\n", merchant_key);
+        return 1;
+    }
+    setkit::Toolkit* kit = nullptr;
+    int loaded = setkit::Startup(
+        context, {reinterpret_cast<const std::uint8_t*>(pin.text.data()), pin.text.size()}, kit);
+    if (loaded == setkit::kOk) {
+        setkit::MerchantCertificates files;
+        files.key = Span(key);
+        files.signature = Span(merchant);
+        files.gateway = Span(gateway);
+        for (const auto& der : chain) files.chain.push_back(Span(der));
+        loaded = setkit::LoadMerchantCertificates(context, kit, files);
+        setkit::Shutdown(context, kit);
+    }
+    OPENSSL_cleanse(key.data(), key.size());
+    if (loaded != setkit::kOk) {
+        std::fprintf(stderr, "setkit_install: the merchant's certificates were not loaded (%d)\n",
+                     loaded);
+        return 1;
+    }
+    std::printf("setkit_install: the merchant's key and %zu certificates are loaded\n",
+                chain.size() + 2);
     return 0;
 }

@@ -307,6 +307,69 @@ const Field fTBEncS[] = {FIELD(TVKLContentTBEncS, t, tAny, 0),
                          FIELD(TVKLContentTBEncS, p, tAny, 0)};
 const Type tTBEncS = SEQUENCE("ContentTBEncS", TVKLContentTBEncS, fTBEncS);
 
+// The message wrapper.
+using MIDS = TVKLMessageIDs;
+const Type tLocalID{"LocalID", Kind::Octets, 4, sizeof(TVKLOctets), nullptr, 0, nullptr, 0, false,
+                    1, 20};
+const Type tID20{"XID", Kind::Octets, 4, sizeof(TVKLOctets), nullptr, 0, nullptr, 0, false, 20,
+                 20};
+const Type tSWIdent{"SWIdent", Kind::Octets, 26, sizeof(TVKLOctets), nullptr, 0, nullptr, 0, false,
+                    1, 256};
+const Field fMIDS[] = {IMPLICIT(MIDS, lid_C, tLocalID, MIDS::lid_C_present, 0),
+                       IMPLICIT(MIDS, lid_M, tLocalID, MIDS::lid_M_present, 1),
+                       IMPLICIT(MIDS, xid, tID20, MIDS::xid_present, 2)};
+const Type tMIDS = SEQUENCE("MessageIDs", MIDS, fMIDS);
+using MH = TVKLMessageHeader;
+const Field fMH[] = {FIELD(MH, version, tInt, 0),
+                     FIELD(MH, revision, tInt, MH::revision_present),
+                     FIELD(MH, date, tGenTime, 0),
+                     IMPLICIT(MH, messageIDs, tMIDS, MH::messageIDs_present, 0),
+                     IMPLICIT(MH, rrpid, tID20, MH::rrpid_present, 1),
+                     FIELD(MH, swIdent, tSWIdent, 0)};
+const Type tMH = SEQUENCE("MessageHeader", MH, fMH);
+const Type tMsgExtensions = LIST("MsgExtensions", TVKLOpenType, tAny, false, 1, 0xffffffffu);
+using MW = TVKLMessageWrapper;
+const Field fMW[] = {FIELD(MW, messageHeader, tMH, 0), EXPLICIT(MW, message, tAny, 0, 0),
+                     IMPLICIT(MW, mwExtensions, tMsgExtensions, MW::mwExtensions_present, 1)};
+const Type tMW = SEQUENCE("MessageWrapper", MW, fMW);
+
+using PIR = TVKLPInitReq;
+const Type tLanguage{"Language", Kind::Octets, 26, sizeof(TVKLOctets), nullptr, 0, nullptr, 0,
+                     false, 1, 35};
+const Type tChallenge{"Challenge", Kind::Octets, 4, sizeof(TVKLOctets), nullptr, 0, nullptr, 0,
+                      false, 20, 20};
+const Type tBIN{"BIN", Kind::Octets, 18, sizeof(TVKLOctets), nullptr, 0, nullptr, 0, false, 6, 6};
+const Field fPIR[] = {FIELD(PIR, rrpid, tID20, 0),
+                      FIELD(PIR, language, tLanguage, 0),
+                      FIELD(PIR, localID_C, tLocalID, 0),
+                      IMPLICIT(PIR, localID_M, tLocalID, PIR::localID_M_present, 0),
+                      FIELD(PIR, chall_C, tChallenge, 0),
+                      FIELD(PIR, brandID, tSETString, 0),
+                      FIELD(PIR, bin, tBIN, 0),
+                      EXPLICIT(PIR, thumbs, tAny, PIR::thumbs_present, 1),
+                      EXPLICIT(PIR, piRRTags, tAny, PIR::piRRTags_present, 2)};
+const Type tPIR = SEQUENCE("PInitReq", PIR, fPIR);
+
+using TIDS = TVKLTransIDs;
+const Type tPaySysID{"PaySysID", Kind::Octets, 26, sizeof(TVKLOctets), nullptr, 0, nullptr, 0,
+                     false, 1, 64};
+const Field fTIDS[] = {FIELD(TIDS, localID_C, tLocalID, 0),
+                       IMPLICIT(TIDS, localID_M, tLocalID, TIDS::localID_M_present, 0),
+                       FIELD(TIDS, xID, tID20, 0),
+                       FIELD(TIDS, pReqDate, tGenTime, 0),
+                       IMPLICIT(TIDS, paySysID, tPaySysID, TIDS::paySysID_present, 1),
+                       FIELD(TIDS, language, tLanguage, 0)};
+const Type tTIDS = SEQUENCE("TransIDs", TIDS, fTIDS);
+using PIRD = TVKLPInitResData;
+const Field fPIRD[] = {FIELD(PIRD, transIDs, tTIDS, 0),
+                       FIELD(PIRD, rrpid, tID20, 0),
+                       FIELD(PIRD, chall_C, tChallenge, 0),
+                       FIELD(PIRD, chall_M, tChallenge, 0),
+                       EXPLICIT(PIRD, brandCRLIdSeq, tAny, PIRD::brandCRLIdSeq_present, 0),
+                       EXPLICIT(PIRD, peThumb, tAny, 0, 1),
+                       EXPLICIT(PIRD, thumbs, tAny, PIRD::thumbs_present, 2)};
+const Type tPIRD = SEQUENCE("PInitResData", PIRD, fPIRD);
+
 const char* const kNames[kVKLPduCount + 1] = {
     nullptr, "MessageWrapper", "MessageHeader", "Message", "TMsgExtensions", "SignedError",
     "ErrorTBS", "BrandCRLIdentifier", "UnsignedBrandCRLIdentifier", "CRLNotification",
@@ -376,6 +439,8 @@ const Type tCountry{"countryName-PrintableString", Kind::Octets, 19, sizeof(TVKL
 const Type tCardCert{"cardCertRequired-boolean", Kind::Bool, 1, 1};
 const Type tAPPdu = SEQUENCE("AdditionalPolicy", AP, fAP);
 const Carried kCarried[] = {
+    {1, &tMW},         {2, &tMH},         {19, &tTIDS},        {42, &tSD},
+    {43, &tPIRD},
     {7, &tBCI},        {8, &tUBCI},        {165, &tUCRL},       {166, &tCRL},
     {170, &tSD},       {171, &tAttrs},     {175, &tENV},        {183, &tTBEncX},
     {184, &tTBEncS},
@@ -413,6 +478,17 @@ const Table& TheTable() {
 const Type* VKLPduType(int pdu) {
     if (pdu < 1 || pdu > kVKLPduCount) return nullptr;
     return TheTable().byPdu[pdu];
+}
+
+const Type* VKLMessageBodyType(int choice) {
+    switch (choice) {
+        case 0:
+            return &tPIR;
+        case 1:
+            return &tSD;  // PInitRes: the merchant's signed PInitResData
+        default:
+            return nullptr;
+    }
 }
 
 const char* VKLPduName(int pdu) {
@@ -458,6 +534,7 @@ OID(VKLASN_id_set_certExt, 2, 23, 42, 7);
 OID(VKLASN_id_set_brand, 2, 23, 42, 8);
 OID(VKLASN_id_set_vendor, 2, 23, 42, 9);
 OID(VKLASN_id_set_national, 2, 23, 42, 10);
+OID(VKLASN_id_set_content_PInitResData, 2, 23, 42, 0, 12);
 OID(VKLASN_id_set_hashedRootKey, 2, 23, 42, 7, 0);
 OID(VKLASN_id_set_certificateType, 2, 23, 42, 7, 1);
 OID(VKLASN_id_set_merchantData, 2, 23, 42, 7, 2);

@@ -13,6 +13,11 @@ struct Type;
 // The 244 PDUs of the module, numbered from 1 in its order.
 constexpr int kVKLPduCount = 244;
 enum EVKLPdu : int {
+    eVKLPdu_MessageWrapper = 1,
+    eVKLPdu_MessageHeader = 2,
+    eVKLPdu_TransIDs = 19,
+    eVKLPdu_PInitRes = 42,
+    eVKLPdu_PInitResData = 43,
     eVKLPdu_BrandCRLIdentifier = 7,
     eVKLPdu_UnsignedBrandCRLIdentifier = 8,
     eVKLPdu_UCSubjectPublicKeyInfo = 147,
@@ -432,6 +437,87 @@ struct TVKLLinkedData {
     TVKLDigestedData t2;
 };
 
+// The SET message wrapper: its header names the transaction; the message is the CHOICE's
+// tagged value ([n] EXPLICIT body) kept encoded, n the message's choice number.
+struct TVKLMessageIDs {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t {
+        lid_C_present = 0x80000000u,
+        lid_M_present = 0x40000000u,
+        xid_present = 0x20000000u,
+    };
+    TVKLOctets lid_C;
+    TVKLOctets lid_M;
+    TVKLOctets xid;
+};
+struct TVKLMessageHeader {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t {
+        revision_present = 0x80000000u,
+        messageIDs_present = 0x40000000u,
+        rrpid_present = 0x20000000u,
+    };
+    std::int32_t version;
+    std::int32_t revision;  // DEFAULT 0: left out when 0
+    TVKLTime date;
+    TVKLMessageIDs messageIDs;
+    TVKLOctets rrpid;
+    TVKLOctets swIdent;
+};
+struct TVKLMessageWrapper {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { mwExtensions_present = 0x80000000u };
+    TVKLMessageHeader messageHeader;
+    TVKLOpenType message;
+    TVKLNode<TVKLOpenType>* mwExtensions;
+};
+
+// The body of a purchase-initiation request (message choice 0); it is no PDU of its own.
+struct TVKLPInitReq {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t {
+        localID_M_present = 0x80000000u,
+        thumbs_present = 0x40000000u,
+        piRRTags_present = 0x20000000u,
+    };
+    TVKLOctets rrpid;
+    TVKLOctets language;
+    TVKLOctets localID_C;
+    TVKLOctets localID_M;
+    TVKLOctets chall_C;
+    TVKLStringChoice brandID;
+    TVKLOctets bin;
+    TVKLOpenType thumbs;
+    TVKLOpenType piRRTags;
+};
+// The transaction's identifiers as every purchase message carries them.
+struct TVKLTransIDs {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { localID_M_present = 0x80000000u, paySysID_present = 0x40000000u };
+    TVKLOctets localID_C;
+    TVKLOctets localID_M;
+    TVKLOctets xID;
+    TVKLTime pReqDate;
+    TVKLOctets paySysID;
+    TVKLOctets language;
+};
+// What the merchant signs in a PInitRes. The thumbs are kept encoded.
+struct TVKLPInitResData {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { brandCRLIdSeq_present = 0x80000000u, thumbs_present = 0x40000000u };
+    TVKLTransIDs transIDs;
+    TVKLOctets rrpid;
+    TVKLOctets chall_C;
+    TVKLOctets chall_M;
+    TVKLOpenType brandCRLIdSeq;
+    TVKLOpenType peThumb;
+    TVKLOpenType thumbs;
+};
+
+// The descriptor of a message body by its choice number in the wrapper, or null for one this
+// build does not carry.
+const vklasn::Type* VKLMessageBodyType(int choice);
+
 // ---- value definitions
 
 extern const int VKLASN_ub_BrandID;
@@ -449,6 +535,8 @@ extern const TVKLOID VKLASN_id_set, VKLASN_id_set_contentType, VKLASN_id_set_msg
     VKLASN_id_set_field, VKLASN_id_set_attribute, VKLASN_id_set_algorithm, VKLASN_id_set_policy,
     VKLASN_id_set_module, VKLASN_id_set_certExt, VKLASN_id_set_brand, VKLASN_id_set_vendor,
     VKLASN_id_set_national;
+// The SET content types of signed and enveloped message parts.
+extern const TVKLOID VKLASN_id_set_content_PInitResData;
 extern const TVKLOID VKLASN_id_set_hashedRootKey, VKLASN_id_set_certificateType,
     VKLASN_id_set_merchantData, VKLASN_id_set_cardCertRequired, VKLASN_id_set_tunneling,
     VKLASN_id_set_setExtensions, VKLASN_id_set_setQualifier;

@@ -5,7 +5,8 @@
 # Validity and private-key periods run from 2020 to 2049 so the checked-in set never expires.
 # With the argument "revocation" the certificates stay and only what revokes is made again: a
 # second cardholder, the cardholder CA's CRL revoking it, the brand CRL identifiers of BrandX
-# (one signed by the brand CA, one by the merchant CA) and the next-generation root.
+# (one signed by the brand CA, one by the merchant CA) and the next-generation root. With
+# "purchase" only the purchase trials' merchant (below) is made.
 set -eu
 cd "$(dirname "$0")"
 work=$(mktemp -d)
@@ -81,7 +82,7 @@ notAfter = IMPLICIT:1,GENTIME:20491231235959Z
 T
 PKUP=$(der_hex "$work/pkup.cnf")
 
-if [ "${1:-}" != revocation ]; then
+if [ "${1:-}" != revocation ] && [ "${1:-}" != purchase ]; then
 for k in root root2; do
     openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$k.key" 2>/dev/null
 done
@@ -187,6 +188,24 @@ while IFS="|" read -r name issuer serial bit usage plen subject extra; do
 done
 }
 
+# The merchant of the purchase trials, for acquirer BIN 000042: a signature certificate and a
+# key-exchange certificate. With the argument "purchase" only these are made.
+purchase_set() {
+    sed 's/MER-0001/MER-0042/; s/654321/000042/' "$work/merdata.cnf" > "$work/merdata42.cnf"
+    MERDATA=$(der_hex "$work/merdata42.cnf")
+    for k in merchant42 merchant42x; do
+        openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out "$k.key" 2>/dev/null
+    done
+    issue <<'L'
+merchant42|mca|0C|1|digitalSignature|-|/C=US/O=BrandX/CN=Merchant 42|mer
+merchant42x|mca|0D|1|keyEncipherment|-|/C=US/O=BrandX/CN=Merchant 42|mer
+L
+}
+if [ "${1:-}" = purchase ]; then
+    purchase_set
+    exit 0
+fi
+
 if [ "${1:-}" != revocation ]; then
 issue <<'L'
 root|root|01|8|keyCertSign, cRLSign|3|/C=US/O=SET Test Root/CN=Root CA|hrk
@@ -199,6 +218,7 @@ cardholder|cca|07|0|digitalSignature|-|/C=US/O=BrandX/CN=Cardholder 1|
 merchant|mca|08|1|digitalSignature|-|/C=US/O=BrandX/CN=Merchant 1|mer
 gateway|pca|09|2|keyEncipherment|-|/C=US/O=BrandX/CN=123456:Gateway 7|
 L
+(purchase_set)
 fi
 
 # ---- revocation

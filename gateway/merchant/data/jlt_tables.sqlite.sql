@@ -80,7 +80,8 @@ CREATE TABLE jlt_idempotency (
   nSETMessageType integer,
   abySETMessage blob,
   dtCreateDate timestamp);
-CREATE INDEX jlt_idempotency_rrpid ON jlt_idempotency (abyRRPid);
+-- One row per RRPID: of two workers handling the same PReq only the first inserts it.
+CREATE UNIQUE INDEX jlt_idempotency_rrpid ON jlt_idempotency (abyRRPid);
 
 CREATE TABLE jlt_batch (
   nuJLTBatchId varchar(255) NOT NULL,

@@ -1,11 +1,12 @@
 #include "merchant_fsm.h"
 
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include "jw_log.h"
 #include "registry/registry.h"
+#include "win32/durable_file.h"
+#include "win32/file_names.h"
 
 namespace jlt {
 
@@ -24,10 +25,10 @@ void DumpSetMessage(CMessage& message, const char* suffix, JwLog* log, const cha
     if (!path || path->empty()) return;
     const SubMessage* set = message.pstGetSubMessage(1);
     if (!set || !set->pcData) return;
-    const std::string file = *path + suffix;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(set->pcData.get(), static_cast<std::streamsize>(set->ulDataLen));
-    if (out) log->eWrite(JwLog::kInformation, 2, 718, slot, file);
+    // The dump is the SET message as it went: owner-only, and never half written.
+    const std::string file = win32::map_file_name(*path + suffix);
+    if (win32::replace_file_durably(file, {set->pcData.get(), set->ulDataLen}, 0600))
+        log->eWrite(JwLog::kInformation, 2, 718, slot, file);
 }
 
 }  // namespace
@@ -150,11 +151,44 @@ void CMerchantFsm::vFreeOutgoingMessage() {
     callouts->outgoing_length = 0;
 }
 
+bool CMerchantFsm::bDecodeWrapper(std::span<const std::uint8_t> message,
+                                  setkit::WrapperHeader& header, int not_decoded, int severity) {
+    setkit::Pool* pool = nullptr;
+    const int created = setkit::CreatePool(pool);
+    if (created != setkit::kOk) {
+        log_->eWrite(JwLog::kError, 2, 530, SlotName(), std::to_string(created));
+        return false;
+    }
+    int kind = 0;
+    const int decoded = setkit::DecodeWrapper(pool, message, kind, header);
+    setkit::DestroyPool(pool);
+    if (decoded != setkit::kWrapperDecoded) {
+        log_->eWrite(severity, 2, not_decoded, SlotName(), std::to_string(decoded));
+        return false;
+    }
+    return true;
+}
+
+std::span<const std::uint8_t> CMerchantFsm::SetMessageOf(CMessage* message) {
+    const SubMessage* sub = message ? message->pstGetSubMessage(1) : nullptr;
+    if (!sub || !sub->pcData) return {};
+    return {reinterpret_cast<const std::uint8_t*>(sub->pcData.get()), sub->ulDataLen};
+}
+
 int CMerchantFsm::nToolkitErrorAction(JwFsmB* fsm) {
     auto* self = static_cast<CMerchantFsm*>(fsm);
     self->log_->eWrite(JwLog::kError, 2, 530, self->SlotName(),
                        std::to_string(self->toolkit_result_));
     return kTakeNext;
+}
+
+std::int32_t ReadGatewaySendRetries(JwLog* log) {
+    const auto retries = MsgInteger("GWay_Send_Retries");
+    if (!retries || *retries < 0 || *retries > 0x7FFFFFFF) {
+        log->eWrite(JwLog::kError, 1, 534, "GWay_Send_Retries");
+        return 2;
+    }
+    return static_cast<std::int32_t>(*retries);
 }
 
 bool bConnectToGateway(JwTalkingSocket& gateway, JwLog* log, const char* slot_name) {

@@ -4,6 +4,7 @@
 // kit context; and the context through which the kit's callouts hand results to the machines.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "jlt_msg.h"
@@ -61,6 +62,12 @@ class CMerchantFsm : public JwFsmB {
     int eReadFromGateway(std::unique_ptr<CMessage>& answer);
     // Frees the callout context's outgoing copy.
     void vFreeOutgoingMessage();
+    // The wrapper of a SET message decoded with a pool of its own. False after logging 530
+    // (error) when no pool can be had, or `not_decoded` with `severity` and the status.
+    bool bDecodeWrapper(std::span<const std::uint8_t> message, setkit::WrapperHeader& header,
+                        int not_decoded, int severity);
+    // Sub-message 1 of a message: the SET message it carries.
+    static std::span<const std::uint8_t> SetMessageOf(CMessage* message);
 
     // Makes `reply` the message eSendToCardholder writes (owned).
     void SetReply(std::unique_ptr<CMessage> reply);
@@ -90,6 +97,9 @@ class CMerchantFsm : public JwFsmB {
     CMessage* reply_ = nullptr;
     std::unique_ptr<CMessage> error_reply_;
 };
+
+// GWay_Send_Retries: the gateway sends a request may take; 2, after log 534, when missing.
+std::int32_t ReadGatewaySendRetries(JwLog* log);
 
 // TRUE when connected to the gateway service that the registry names.
 bool bConnectToGateway(JwTalkingSocket& gateway, JwLog* log, const char* slot_name);

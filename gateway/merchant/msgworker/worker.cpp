@@ -7,17 +7,20 @@
 #include <span>
 #include <vector>
 
+#include "callouts.h"
 #include "control_fsm.h"
 #include "db/recordsets.h"
 #include "merchant_fsm.h"
 #include "net/event_select.h"
+#include "pinit_fsm.h"
+#include "preq_fsm.h"
 #include "registry/registry.h"
+#include "toolkit_error.h"
 #include "win32/clock.h"
 
 namespace jlt {
 
 namespace {
-
 
 std::string Text(CMessage& message, unsigned number) {
     const SubMessage* sub = message.pstGetSubMessage(number);
@@ -37,11 +40,43 @@ unsigned EndEarly() {
     return 1;
 }
 
-// The kit cannot decode a cardholder's SET message here yet, so none is answered.
-int nProcessCardholderMessage(CSocketThreadSlot& slot) {
-    slot.log->eWrite(JwLog::kError, 1, 649, slot.name);
-    return 0;
+std::span<const std::uint8_t> Bytes(const setkit::SetId& id) {
+    return {id.data, std::min<std::size_t>(id.length, sizeof id.data)};
 }
+
+}  // namespace
+
+int nProcessCardholderMessage(setkit::Pool* pool, CMessage& message, JwTalkingSocket& connection,
+                              CSocketThreadSlot& slot, gwodbc::CDatabase& database,
+                              setkit::ToolkitAppContext& context, setkit::Toolkit* toolkit) {
+    JwLog& log = *slot.log;
+    int kind = 0;
+    setkit::WrapperHeader header;
+    const std::span<const std::uint8_t> bytes = CMerchantFsm::SetMessageOf(&message);
+    if (setkit::DecodeWrapper(pool, bytes, kind, header) != setkit::kWrapperDecoded) {
+        log.eWrite(JwLog::kError, 1, 649, slot.name);
+        return 0;
+    }
+    if (header.lid_m.length)
+        log.eWriteBinary(JwLog::kInformation, 1, 651, Bytes(header.lid_m), slot.name);
+    if (header.xid.length)
+        log.eWriteBinary(JwLog::kInformation, 1, 652, Bytes(header.xid), slot.name);
+    log.eWriteBinary(JwLog::kInformation, 1, 653, Bytes(header.rrpid), slot.name);
+    if (kind == setkit::kPInitReq) {
+        log.eWrite(JwLog::kInformation, 1, 531, slot.name);
+        CPInitReqFsm fsm(&message, &connection, &log, &database, &context, toolkit);
+        fsm.vRun();
+    } else if (kind == setkit::kPReq) {
+        log.eWrite(JwLog::kInformation, 1, 532, slot.name);
+        CPReqFsm fsm(&message, &connection, &log, &database, &context, toolkit);
+        fsm.vRun();
+    } else {
+        log.eWrite(JwLog::kInformation, 1, 537, slot.name);
+    }
+    return 1;
+}
+
+namespace {
 
 // Batch administration with the acquirer is not reached from here yet: the batch is reported
 // as not processed.
@@ -79,13 +114,14 @@ int nProcessTransInit(CMessage& message, JwTalkingSocket& connection, CSocketThr
     return 1;
 }
 
-int Dispatch(CMessage& message, JwTalkingSocket& connection, CSocketThreadSlot& slot,
-             setkit::Toolkit* toolkit) {
+int Dispatch(setkit::Pool* pool, CMessage& message, JwTalkingSocket& connection,
+             CSocketThreadSlot& slot, setkit::Toolkit* toolkit) {
     JwLog& log = *slot.log;
     switch (message.GetMessageA()) {
         case 2:
         case 42:
-            return nProcessCardholderMessage(slot);
+            return nProcessCardholderMessage(pool, message, connection, slot, slot.database,
+                                             slot.app_context, toolkit);
         case 10:
         case 50:
             log.eWrite(JwLog::kInformation, 1, 662, slot.name);
@@ -167,9 +203,10 @@ int nProcessCaptureRequest(CMessage& message, JwTalkingSocket& connection,
         log.eWrite(JwLog::kDebug, 2, 666, "Order_jlt", order.m_strFilter);
         if (!order.Open() || order.IsEOF()) {
             if (!lid_m.empty())
-                log.eWriteBinary(JwLog::kError, 3, 664,
-                                 {reinterpret_cast<const std::uint8_t*>(lid_m.data()), lid_m.size()},
-                                 order.m_strFilter, "Order_jlt", slot.name);
+                log.eWriteBinary(
+                    JwLog::kError, 3, 664,
+                    {reinterpret_cast<const std::uint8_t*>(lid_m.data()), lid_m.size()},
+                    order.m_strFilter, "Order_jlt", slot.name);
             else
                 log.eWrite(JwLog::kError, 3, 663, order.m_strFilter, "Order_jlt", slot.name);
             vSendTechnicalError(connection);
@@ -235,6 +272,8 @@ unsigned nSocketThread(CSocketThreadSlot& slot, const WorkerSettings& settings) 
     callouts.slot_name = slot.name.c_str();
     slot.app_context.hdbc = slot.database.m_hdbc;
     slot.app_context.callout_context = &callouts;
+    slot.app_context.callouts = &MerchantCallouts();
+    slot.app_context.error_hook = vReportToolkitError;
     try {
         message.vRead(reinterpret_cast<const char*>(frame.get()), length);
     } catch (const CMessageError& e) {
@@ -249,7 +288,7 @@ unsigned nSocketThread(CSocketThreadSlot& slot, const WorkerSettings& settings) 
         slot.app_context.callout_context = nullptr;
         return EndEarly();
     }
-    const int result = Dispatch(message, connection, slot, settings.toolkit);
+    const int result = Dispatch(pool, message, connection, slot, settings.toolkit);
     log.eWrite(JwLog::kDebug, 1, 520, slot.name);
     setkit::DestroyPool(pool);
     delete[] callouts.outgoing;

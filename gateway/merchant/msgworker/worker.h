@@ -46,6 +46,9 @@ unsigned nSocketThread(CSocketThreadSlot& slot, const WorkerSettings& settings);
 bool bMakeSlotLog(CSocketThreadSlot& slot);
 
 // The handlers, for the worker and its tests.
+int nProcessCardholderMessage(setkit::Pool* pool, CMessage& message, JwTalkingSocket& connection,
+                              CSocketThreadSlot& slot, gwodbc::CDatabase& database,
+                              setkit::ToolkitAppContext& context, setkit::Toolkit* toolkit);
 int nProcessCaptureRequest(CMessage& message, JwTalkingSocket& connection, CSocketThreadSlot& slot);
 bool bIsBatchOpen(CSocketThreadSlot& slot, const std::string& merchant_id, int currency,
                   const std::string& batch_number);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "forward_db/data_source.h"
@@ -271,6 +272,57 @@ TEST_F(SetKit, TheInstallerTakesThePinFromAnOwnerOnlyFileOrStandardInputNeverAnA
     ASSERT_EQ(0, ::stat(fresh.c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 0777u);
     EXPECT_EQ(1, RunInstaller("DSN=NoSuchSource", "x\\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// The installer gives the kit the merchant's key, sealed, and the certificates it signs and
+// envelopes with; a started kit has them.
+TEST_F(SetKit, TheInstallerLoadsTheMerchantsCertificatesWithTheKeySealed) {
+    const std::string pki = SETPKI_DIR "/";
+    const std::string certs = "--merchant-key " + pki + "merchant.key --merchant-cert " + pki +
+                              "merchant.der --gateway-cert " + pki + "gateway.der --ca-cert " +
+                              pki + "mca.der --ca-cert " + pki + "root.der";
+    const std::string args = "DSN=SetKitTest --iterations 1000 ";
+    EXPECT_EQ(2, RunInstaller(args + "--merchant-key " + pki + "merchant.key", "p\\n"));
+    ASSERT_EQ(0, RunInstaller(args + certs, "p\\n")) << output_;
+    EXPECT_NE(std::string::npos, output_.find("4 certificates")) << output_;
+    class CertSet : public gwodbc::CRecordset {
+      public:
+        explicit CertSet(CDatabase* db) : CRecordset(db) { BindText("certtype", &m_certtype); }
+        std::string GetDefaultSQL() const override { return "Cert"; }
+        std::string m_certtype;
+    } cert(&db_);
+    cert.Open();
+    std::multiset<std::string> types;
+    for (; !cert.IsEOF(); cert.MoveNext()) types.insert(cert.m_certtype.substr(0, 4));
+    EXPECT_EQ((std::multiset<std::string>{"CA", "CA", "MSIG", "PENC"}), types);
+
+    // The key's bits are nowhere in the database file in clear.
+    const std::string der_file = folder_ + "/key.der";
+    ASSERT_EQ(
+        0, std::system(
+               ("openssl pkey -in " + pki + "merchant.key -outform DER -out " + der_file).c_str()));
+    std::ifstream key_file(der_file, std::ios::binary);
+    std::stringstream der;
+    der << key_file.rdbuf();
+    ASSERT_GT(der.str().size(), 200u);
+    // Its last bytes are private (the CRT coefficient); its first ones hold the public modulus.
+    const std::string body = der.str().substr(der.str().size() - 40, 32);
+    std::ifstream database(folder_ + "/kit.db", std::ios::binary);
+    std::stringstream bytes;
+    bytes << database.rdbuf();
+    ASSERT_FALSE(bytes.str().empty());
+    EXPECT_EQ(std::string::npos, bytes.str().find(body));
+
+    setkit::Toolkit* kit = nullptr;
+    ASSERT_EQ(0, setkit::Startup(context_, Bytes("p"), kit));
+    setkit::Shutdown(context_, kit);
+    EXPECT_EQ(1, RunInstaller(args + "--merchant-key " + pki + "merchant.der --merchant-cert " +
+                                  pki + "merchant.der --gateway-cert " + pki + "gateway.der",
+                              "p\\n"));
 }
 
 }  // namespace

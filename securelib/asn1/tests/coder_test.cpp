@@ -209,7 +209,7 @@ TEST_F(Coder, PdusNotCarriedAnswerSixAndSeven) {
     EXPECT_STREQ(VKLPduName(164), "OID");
     EXPECT_STREQ(VKLPduName(244), "RootKeyThumb-sequence");
     EXPECT_EQ(VKLPduName(245), nullptr);
-    for (int pdu : {1, 44, 170, 175, 245, 0}) {
+    for (int pdu : {3, 44, 170, 175, 245, 0}) {
         RecordingTrace trace;
         unsigned char dummy[64] = {};
         CVKLItem out;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,18 +8,23 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
+#include "callouts.h"
 #include "db/recordsets.h"
 #include "forward_db/data_source.h"
 #include "jlt_service.h"
 #include "jw_listening_socket.h"
 #include "lid_status.h"
+#include "merchant_fsm.h"
 #include "registry/registry.h"
+#include "toolkit_error.h"
 #include "win32/clock.h"
 #include "worker.h"
 
@@ -60,6 +66,35 @@ std::string Sub(CMessage& message, unsigned number) {
     return sub && sub->pcData ? std::string(sub->pcData.get(), sub->ulDataLen) : std::string();
 }
 
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The output of a shell command, and its exit status in `status`.
+std::string Shell(const std::string& command, int& status) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    std::string out;
+    char buffer[512];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    status = pipe ? ::pclose(pipe) : -1;
+    return out;
+}
+
+std::string Der(unsigned char tag, const std::string& content) {
+    std::string out(1, static_cast<char>(tag));
+    std::size_t n = content.size();
+    if (n < 0x80) {
+        out += static_cast<char>(n);
+    } else {
+        std::string length;
+        for (; n > 0; n >>= 8) length.insert(length.begin(), static_cast<char>(n & 0xff));
+        out += static_cast<char>(0x80 | length.size());
+        out += length;
+    }
+    return out + content;
+}
+
 class MsgWorker : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -71,8 +106,8 @@ class MsgWorker : public ::testing::Test {
         registry::set_root((folder_ / "registry").string());
         forward_db::DataSourceOptions options;
         options.name = "JltTest";
-        ASSERT_TRUE(forward_db::WriteDataSource(folder_.string(), (folder_ / "jlt.db").string(),
-                                                options));
+        ASSERT_TRUE(
+            forward_db::WriteDataSource(folder_.string(), (folder_ / "jlt.db").string(), options));
         ASSERT_TRUE(db_.OpenEx("DSN=JltTest", jlt::kOpenOptions));
         std::ifstream file(JLT_TABLES_SQLITE);
         std::stringstream script;
@@ -81,10 +116,13 @@ class MsgWorker : public ::testing::Test {
         context_.hdbc = db_.m_hdbc;
         ASSERT_EQ(0, setkit::Install(context_, Bytes(kPin), {1000}));
         ASSERT_EQ(0, setkit::Startup(context_, Bytes(kPin), kit_));
-        const std::pair<const char*, std::int64_t> numbers[] = {
-            {"PortNo", 0},           {"MaxSocketThreadsAllowed", 2}, {"SocketReadTimeout", 5},
-            {"ThreadExitTimeout", 5}, {"CaptureStartTime", 0},       {"CaptureIntervalTime", 30},
-            {"CaptureLevel", 0}};
+        const std::pair<const char*, std::int64_t> numbers[] = {{"PortNo", 0},
+                                                                {"MaxSocketThreadsAllowed", 2},
+                                                                {"SocketReadTimeout", 5},
+                                                                {"ThreadExitTimeout", 5},
+                                                                {"CaptureStartTime", 0},
+                                                                {"CaptureIntervalTime", 30},
+                                                                {"CaptureLevel", 0}};
         for (const auto& [name, value] : numbers)
             ASSERT_TRUE(registry::write_integer(kHive, jlt::kServiceKey, name, value));
         registry::write_string(kHive, jlt::kServiceKey, "SQLOpenString", "DSN=JltTest");
@@ -117,6 +155,19 @@ class MsgWorker : public ::testing::Test {
         for (const auto& line : Records())
             ids.push_back(static_cast<int>(std::stoul(line.substr(2, 10), nullptr, 16)));
         return ids;
+    }
+    int Count(const char* table) {
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, db_.m_hdbc, &statement);
+        const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
+        SQLINTEGER count = -1;
+        SQLLEN indicator = 0;
+        if (SQL_SUCCEEDED(SQLExecDirect(
+                statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(statement)))
+            SQLGetData(statement, 1, SQL_C_SLONG, &count, 0, &indicator);
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        return count;
     }
     static bool Has(const std::vector<int>& ids, int id) {
         return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -172,6 +223,25 @@ class MsgWorker : public ::testing::Test {
         if (result) *result = worker.ExitCode();
         return reply;
     }
+    // The test PKI's merchant, its chain and the gateway, loaded into the kit.
+    void LoadMerchantCertificates() {
+        const std::string pki = SETPKI_DIR "/";
+        int status = 0;
+        const std::string key_file = (folder_ / "merchant.key.der").string();
+        Shell("openssl pkey -in " + pki + "merchant42.key -outform DER -out " + key_file, status);
+        ASSERT_EQ(0, status);
+        const std::string key = ReadAll(key_file), merchant = ReadAll(pki + "merchant42.der"),
+                          gateway = ReadAll(pki + "gateway.der");
+        std::vector<std::string> chain;
+        for (const char* name : {"mca", "gca", "bca", "root"})
+            chain.push_back(ReadAll(pki + name + ".der"));
+        setkit::MerchantCertificates certificates;
+        certificates.key = Bytes(key);
+        certificates.signature = Bytes(merchant);
+        certificates.gateway = Bytes(gateway);
+        for (const auto& der : chain) certificates.chain.push_back(Bytes(der));
+        ASSERT_EQ(0, setkit::LoadMerchantCertificates(context_, kit_, certificates));
+    }
     std::unique_ptr<CMessage> Parse(const std::string& payload) {
         auto message = std::make_unique<CMessage>(pstVersion1);
         message->vRead(payload.data(), payload.size());
@@ -204,7 +274,8 @@ TEST_F(MsgWorker, TransactionInitialisationAndOrderInformation) {
     EXPECT_EQ(2, Status(Lid(2)));
     bool abandoned = false;
     for (const auto& line : Records())
-        if (line.find(" 0x00000284 ") != std::string::npos && line.find("\t1\t") != std::string::npos)
+        if (line.find(" 0x00000284 ") != std::string::npos &&
+            line.find("\t1\t") != std::string::npos)
             abandoned = true;
     EXPECT_TRUE(abandoned) << "644 with the old status";
     {
@@ -221,8 +292,14 @@ TEST_F(MsgWorker, TransactionInitialisationAndOrderInformation) {
     }
 
     auto info = [&](const std::string& lid_m) {
-        return Payload(*Request(40, {{2, "A17"}, {3, "978"}, {4, "000000001999"}, {5, "2"},
-                                     {6, "Books"}, {8, lid_m}, {11, "00000001"}, {12, "en "}}));
+        return Payload(*Request(40, {{2, "A17"},
+                                     {3, "978"},
+                                     {4, "000000001999"},
+                                     {5, "2"},
+                                     {6, "Books"},
+                                     {8, lid_m},
+                                     {11, "00000001"},
+                                     {12, "en "}}));
     };
     reply = Parse(Exchange(info(lid_text)));
     ASSERT_EQ(41u, reply->GetMessageA());
@@ -239,13 +316,16 @@ TEST_F(MsgWorker, TransactionInitialisationAndOrderInformation) {
     }
     Records();
 
-    const std::string technical_error =
-        std::string("0005004600000000490001" "0009000035" "Technical Error processing request") +
-        '\0';
+    const std::string technical_error = std::string(
+                                            "0005004600000000490001"
+                                            "0009000035"
+                                            "Technical Error processing request") +
+                                        '\0';
     EXPECT_EQ(technical_error, Exchange(info(std::string(20, 'Q'))));
     EXPECT_TRUE(Has(Ids(), 573));
     // Authorized since: its amount is no longer the web store's to change.
-    db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 1 WHERE stOrderID = 'A17' AND snJLTStatus = 0");
+    db_.ExecuteSQL(
+        "UPDATE jlt_order SET snJLTStatus = 1 WHERE stOrderID = 'A17' AND snJLTStatus = 0");
     EXPECT_EQ(technical_error, Exchange(info(lid_text)));
     EXPECT_TRUE(Has(Ids(), 569));
 }
@@ -269,9 +349,11 @@ TEST_F(MsgWorker, RequestsWithoutAMachineAndCaptureChecks) {
     AddOrder("C1", Lid(4), 1, "000000000700");
     EXPECT_EQ(46u, Parse(Exchange(Payload(*Request(10, {{2, "D1"}}))))->GetMessageA());
     EXPECT_TRUE(Has(Ids(), 663));
-    db_.ExecuteSQL("INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, "
-                   "nStatus) VALUES ('7', 'M1', 840, 'X', 2)");
-    auto reply = Parse(Exchange(Payload(*Request(10, {{2, "C1"}, {4, "000000000000"}, {19, "7"}}))));
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, "
+        "nStatus) VALUES ('7', 'M1', 840, 'X', 2)");
+    auto reply =
+        Parse(Exchange(Payload(*Request(10, {{2, "C1"}, {4, "000000000000"}, {19, "7"}}))));
     ASSERT_EQ(51u, reply->GetMessageA());
     EXPECT_EQ("3", Sub(*reply, 23));
     EXPECT_EQ("000000000700", Sub(*reply, 4));
@@ -281,6 +363,528 @@ TEST_F(MsgWorker, RequestsWithoutAMachineAndCaptureChecks) {
     auto batch = Parse(Exchange(Payload(*Request(20, {{13, "M1"}, {19, "7"}, {20, "1"}}))));
     EXPECT_EQ(21u, batch->GetMessageA());
     EXPECT_EQ("3", Sub(*batch, 22));
+}
+
+// A gateway request's SET message is dumped owner-only under SetMessagesPath, whether or not
+// the gateway is then reached; a path without its trailing separator prefixes the file name.
+TEST_F(MsgWorker, GatewayRequestsAreDumpedOwnerOnlyBeforeTheyAreSent) {
+    const std::string key = "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion";
+    ::umask(022);
+    JwLog log("jlt", 1, nullptr, 0, 0, JwLog::kEventLog);
+    log.eSetLogGroup(JwLog::kGroupDebug);
+    jlt::CalloutContext callouts;
+    callouts.log = &log;
+    callouts.slot_name = "0";
+    setkit::ToolkitAppContext context;
+    context.callout_context = &callouts;
+    static constexpr JwFsmB::StateInfo kNoStates[] = {
+        {JwFsmB::kEndOfTable, nullptr, nullptr, nullptr, nullptr}};
+    auto request = Request(52, {{1, std::string("\x30\x03\x02\x01\x05", 5)}, {10, "42"}});
+    const struct {
+        std::string path;
+        fs::path file;
+    } cases[] = {
+        {(folder_ / "dumps").string() + "/", folder_ / "dumps" / "authreq.txt"},
+        {(folder_ / "dumps" / "run1-").string(), folder_ / "dumps" / "run1-authreq.txt"},
+    };
+    fs::create_directory(folder_ / "dumps");
+    for (const auto& c : cases) {
+        registry::write_string(kHive, key, "SetMessagesPath", c.path);
+        jlt::CMerchantFsm fsm(kNoStates, 0, nullptr, nullptr, &log, &db_, &context, kit_);
+        Records();
+        EXPECT_EQ(2, fsm.eSendToGateway(request.get())) << c.path;
+        const std::vector<int> ids = Ids();
+        EXPECT_EQ((std::vector<int>{718, 583, 577}), ids) << c.path;
+        EXPECT_EQ(std::string("\x30\x03\x02\x01\x05", 5), ReadAll(c.file.string())) << c.path;
+        EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(c.file).permissions())
+            << c.path;
+    }
+}
+
+// The purchase callouts on a transaction the kit knows: a PReq is recorded (with no card
+// number), and the AuthRes decides the transaction's and the order's status and the outcome.
+class PurchaseCallouts : public MsgWorker {
+  protected:
+    void SetUp() override {
+        MsgWorker::SetUp();
+        log_.eSetLogGroup(JwLog::kGroupDebug);
+        callouts_.database = &db_;
+        callouts_.log = &log_;
+        callouts_.slot_name = "0";
+        app_.hdbc = db_.m_hdbc;
+        app_.callout_context = &callouts_;
+    }
+    static setkit::SetId Id(std::uint8_t first) {
+        setkit::SetId id;
+        id.length = 20;
+        std::memset(id.data, first, 20);
+        return id;
+    }
+    // A transaction n: its order, the kit's payment record and, when asked, its PReq recorded.
+    setkit::PurchaseData Purchase(std::uint8_t n, bool recorded) {
+        setkit::PurchaseData purchase;
+        purchase.lid_m.length = 20;
+        const CByteArray lid = Lid(n);
+        std::memcpy(purchase.lid_m.data, lid.data(), 20);
+        purchase.lid_c = Id(0x40 + n);
+        purchase.xid = Id(0x60 + n);
+        purchase.auth_rrpid = Id(0x80 + n);
+        purchase.preq_date = {2026, 12, 30, 12, 0, 5};
+        purchase.brand_id.present = 1;
+        purchase.brand_id.length = 4;
+        purchase.brand_id.text = "VISA";
+        purchase.currency = 840;
+        purchase.exponent = 2;
+        purchase.amount = purchase.auth_req_amount = 1500;
+        AddOrder("O" + std::to_string(n), lid, 0, "000000001500");
+        db_.ExecuteSQL("INSERT INTO MerchPayTrans1 (lidm, xid, lidc, brandid) VALUES ('" +
+                       setkit::IdText(purchase.lid_m) + "', '" + setkit::IdText(purchase.xid) +
+                       "', '" + setkit::IdText(purchase.lid_c) + "', 'VISA')");
+        setkit::AuthRecord auth;
+        auth.xid = purchase.xid;
+        auth.auth_rrpid = purchase.auth_rrpid;
+        auth.lid_m = purchase.lid_m;
+        auth.auth_req_amount = 1500;
+        EXPECT_EQ(0, setkit::StoreAuthRecord(app_, auth));
+        if (recorded) {
+            setkit::Pool* pool = nullptr;
+            EXPECT_EQ(0, setkit::CreatePool(pool));
+            setkit::ResultBlock result;
+            EXPECT_EQ(0, jlt::nCalloutProcessPReq(app_, pool, purchase, result));
+            setkit::DestroyPool(pool);
+        }
+        return purchase;
+    }
+    jlt::CTransJLTSet& Trans(const setkit::SetId& lid_m) {
+        trans_ = std::make_unique<jlt::CTransJLTSet>(&db_);
+        trans_->SelectByLidM(CByteArray(lid_m.data, lid_m.data + 20));
+        EXPECT_TRUE(trans_->Open());
+        return *trans_;
+    }
+    jlt::CTrAuthJLTSet& Auth(const setkit::SetId& rrpid) {
+        auth_ = std::make_unique<jlt::CTrAuthJLTSet>(&db_);
+        auth_->SelectByRRPId(CByteArray(rrpid.data, rrpid.data + 20));
+        EXPECT_TRUE(auth_->Open());
+        return *auth_;
+    }
+
+    JwLog log_{"jlt", 1, nullptr, 0, 0, JwLog::kEventLog};
+    jlt::CalloutContext callouts_;
+    setkit::ToolkitAppContext app_;
+    std::unique_ptr<jlt::CTransJLTSet> trans_;
+    std::unique_ptr<jlt::CTrAuthJLTSet> auth_;
+};
+
+TEST_F(PurchaseCallouts, APReqIsRecordedWithoutTheCardNumber) {
+    setkit::PurchaseData purchase = Purchase(1, false);
+    setkit::Pool* pool = nullptr;
+    ASSERT_EQ(0, setkit::CreatePool(pool));
+    setkit::ResultBlock result;
+    Records();
+    EXPECT_EQ(0, jlt::nCalloutProcessPReq(app_, pool, purchase, result));
+    EXPECT_EQ(2, result.status);
+    EXPECT_EQ(0x10, result.flags & 0x10);
+    EXPECT_NE(nullptr, result.block);
+    setkit::DestroyPool(pool);
+    const std::vector<int> ids = Ids();
+    EXPECT_TRUE(Has(ids, 596) && Has(ids, 614));
+    jlt::CTransJLTSet& trans = Trans(purchase.lid_m);
+    ASSERT_FALSE(trans.IsEOF());
+    EXPECT_EQ("0", trans.m_szPAN);
+    EXPECT_EQ("0", trans.m_szPANExpiry);
+    EXPECT_EQ("20261230120005", trans.m_szPReqDate);
+    EXPECT_EQ("1500", trans.m_mPurchAmt);
+    EXPECT_EQ("M1", trans.m_stMerchantId);
+    EXPECT_EQ(0, trans.m_snJLTStatus);
+    jlt::CTrAuthJLTSet& auth = Auth(purchase.auth_rrpid);
+    ASSERT_FALSE(auth.IsEOF());
+    EXPECT_EQ("999", auth.m_szAuthRespCode);
+    EXPECT_EQ("1500", auth.m_mAuthReqAmt);
+
+    // A purchase the kit has no record of, and one without its order, are refused.
+    setkit::PurchaseData unknown = purchase;
+    unknown.xid = Id(0x01);
+    setkit::PurchaseData orderless = Purchase(2, false);
+    db_.ExecuteSQL("DELETE FROM jlt_order WHERE stOrderID = 'O2'");
+    const struct {
+        const char* what;
+        const setkit::PurchaseData& purchase;
+        int log;
+    } refused[] = {{"no kit record", unknown, 543}, {"no order", orderless, 546}};
+    for (const auto& c : refused) {
+        Records();
+        EXPECT_EQ(2401, jlt::nCalloutProcessPReq(app_, nullptr, c.purchase, result)) << c.what;
+        EXPECT_TRUE(Has(Ids(), c.log)) << c.what;
+    }
+}
+
+// The order of a PReq's LID-M for the kit's check, its longest texts whole with their NUL.
+TEST_F(PurchaseCallouts, ThePurchaseInformationIsTheOrderAndTheMerchantsNumbers) {
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
+        "VALUES ('M1', 'VISA', 'SETM1')");
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin, nAgentNum, "
+        "nChainNum, nStoreNum) VALUES ('SETM1', 42, 7, 8, 9)");
+    const setkit::PurchaseData purchase = Purchase(3, false);
+    db_.ExecuteSQL("UPDATE jlt_order SET tOrderDesc = '" + std::string(9999, 'd') +
+                   "', stTerminalID = '" + std::string(255, 't') + "' WHERE stOrderID = 'O3'");
+    setkit::Pool* pool = nullptr;
+    ASSERT_EQ(0, setkit::CreatePool(pool));
+    setkit::PurchaseInfo* info = nullptr;
+    ASSERT_EQ(0, jlt::nCalloutGetPurchaseInfo(app_, pool, purchase, info));
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ("42", std::string(info->acquirer_bin.text, info->acquirer_bin.length));
+    EXPECT_EQ("SETM1", std::string(info->set_merchant_id.text, info->set_merchant_id.length));
+    EXPECT_EQ(1500u, info->amount);
+    EXPECT_EQ(840, info->currency);
+    EXPECT_EQ(9999, info->description.length);
+    EXPECT_EQ('\0', info->order->description[9999]);
+    EXPECT_EQ(255, info->terminal_id.length);
+    EXPECT_EQ(std::string(255, 't'), info->order->terminal_id);
+    EXPECT_EQ("M1", std::string(info->order->merchant_id));
+    EXPECT_EQ(7, info->agent_number);
+    EXPECT_EQ(9, info->store_number);
+    EXPECT_EQ(5, callouts_.set_merchant_id.length);
+
+    // No kit record, no order, no merchant for the brand: refused (the merchant is found
+    // through the order).
+    setkit::PurchaseData unknown = purchase;
+    unknown.lid_m.data[0] = 0xEE;
+    const setkit::PurchaseData orderless = Purchase(4, false);
+    db_.ExecuteSQL("DELETE FROM jlt_order WHERE stOrderID = 'O4'");
+    const setkit::PurchaseData unmapped = Purchase(5, false);
+    db_.ExecuteSQL("UPDATE MerchPayTrans1 SET brandid = 'AMEX' WHERE lidm = '" +
+                   setkit::IdText(unmapped.lid_m) + "'");
+    const struct {
+        const char* what;
+        const setkit::PurchaseData& purchase;
+        int log;
+    } refused[] = {{"no kit record", unknown, 551},
+                   {"no order", orderless, 661},
+                   {"no merchant for the brand", unmapped, 661}};
+    for (const auto& c : refused) {
+        Records();
+        EXPECT_EQ(2401, jlt::nCalloutGetPurchaseInfo(app_, pool, c.purchase, info)) << c.what;
+        EXPECT_EQ(nullptr, info) << c.what;
+        EXPECT_TRUE(Has(Ids(), c.log)) << c.what;
+    }
+    setkit::DestroyPool(pool);
+}
+
+TEST_F(PurchaseCallouts, TheAuthResDecidesStatusOutcomeAndApprovalCode) {
+    const struct {
+        const char* what;
+        std::int32_t result_code;
+        const char* approval;  // null: none
+        bool abandoned;        // the reply of the transaction had failed
+        int expected;
+        const char* flag;
+        const char* code;
+        short status;  // of set_trans and jlt_order; -1 unchanged
+        int log;
+    } cases[] = {
+        {"approved", 0, "123456", false, 0, "0", "123456", 1, 614},
+        {"declined", 5, nullptr, false, 0, "1", "      ", 2, 614},
+        {"approved without a code", 0, nullptr, false, 0, "0", "      ", 1, 637},
+        {"a seven-character code", 0, "1234567", false, 2401, "0", "      ", 1, 636},
+        {"a transaction not delivered", 0, "123456", true, 2401, nullptr, nullptr, 6, 638},
+    };
+    std::uint8_t n = 10;
+    for (const auto& c : cases) {
+        const setkit::PurchaseData purchase = Purchase(++n, true);
+        if (c.abandoned) {
+            ASSERT_EQ(
+                0, jlt::nSetLidMStatus(6, CByteArray(purchase.lid_m.data, purchase.lid_m.data + 20),
+                                       callouts_));
+        }
+        callouts_.auth_flag = nullptr;
+        setkit::AuthResData response;
+        response.auth_rrpid = purchase.auth_rrpid;
+        response.result_code = c.result_code;
+        response.authorized_amount = c.result_code == 0 ? 1500 : 0;
+        if (c.approval) {
+            response.approval_code.present = 1;
+            response.approval_code.length = static_cast<std::int32_t>(std::strlen(c.approval));
+            response.approval_code.text = c.approval;
+        }
+        setkit::ResultBlock result;
+        Records();
+        EXPECT_EQ(c.expected, jlt::nCalloutAuthRes(app_, nullptr, response, result)) << c.what;
+        EXPECT_EQ(c.expected == 0 ? 2 : 0, result.status) << c.what;
+        EXPECT_TRUE(Has(Ids(), c.log)) << c.what;
+        if (c.flag) {
+            ASSERT_NE(nullptr, callouts_.auth_flag) << c.what;
+            EXPECT_STREQ(c.flag, callouts_.auth_flag) << c.what;
+            EXPECT_STREQ(c.code, callouts_.approval_code) << c.what;
+        } else {
+            EXPECT_EQ(nullptr, callouts_.auth_flag) << c.what;
+        }
+        EXPECT_EQ(c.status, Trans(purchase.lid_m).m_snJLTStatus) << c.what;
+        EXPECT_EQ(c.status, Status(CByteArray(purchase.lid_m.data, purchase.lid_m.data + 20)))
+            << c.what;
+        if (c.expected == 0) {
+            jlt::CTrAuthJLTSet& auth = Auth(purchase.auth_rrpid);
+            EXPECT_EQ(std::to_string(c.result_code), auth.m_szAuthRespCode) << c.what;
+            EXPECT_EQ(c.approval ? c.approval : "", auth.m_szAuthCode) << c.what;
+            EXPECT_EQ(c.result_code == 0 ? "1500" : "0", Trans(purchase.lid_m).m_mNetAuthAmt)
+                << c.what;
+        }
+    }
+}
+
+// The kit's error report as the service writes it.
+TEST(ToolkitErrorReport, NamesCodesAndTheLocalIdInTheReportsBlocks) {
+    const std::uint8_t lid[] = {0x0A, 0xFF, 0x01};
+    const setkit::ErrorEntry errors[] = {{2401, "SXM_ProcessPInitReq"}, {2999, "x"}};
+    const struct {
+        int type, state, kit;
+        int count;
+        const char* expected;
+    } cases[] = {
+        {6, 1, 1, 0,
+         "*** S/PAY Error ***\r\nTransaction type : Card Certificate Inititialisation\r\n"
+         "Transaction state: Processing Request\r\nLocal ID         : 0AFF01\r\n"
+         "Toolkit state    : Normal\r\nErrors on stack  : 0\r\n"},
+        {99, 11, 4, 2,
+         "*** S/PAY Error ***\r\nTransaction type : Unknown\r\nTransaction state: Unknown\r\n"
+         "Local ID         : 0AFF01\r\nToolkit state    : Unknown\r\nErrors on stack  : 2\r\n"
+         "Error            : 2401 (0x0961): SE_BusinessRule\r\nContext      : "
+         "SXM_ProcessPInitReq\r\n"
+         "Error            : 2999 (0x0bb7): Unknown\r\nContext      : x\r\n"},
+    };
+    for (const auto& c : cases) {
+        setkit::ErrorInfo info;
+        info.transaction_type = c.type;
+        info.transaction_state = c.state;
+        info.toolkit_state = c.kit;
+        info.local_id = lid;
+        info.local_id_length = 3;
+        info.error_count = c.count;
+        info.errors = errors;
+        EXPECT_EQ(c.expected, jlt::ToolkitErrorText(info)) << c.type;
+    }
+    EXPECT_STREQ("SE_UniqueCardholderID", jlt::ToolkitErrorName(2532));
+    EXPECT_STREQ("Unknown", jlt::ToolkitErrorName(2417));
+    EXPECT_STREQ("Change PIN", jlt::TransactionTypeText(26));
+    EXPECT_STREQ("Unknown", jlt::TransactionTypeText(-1));
+
+    // A context too long for the block is cut, and the block keeps its line end.
+    const std::string long_context(2000, 'c');
+    const setkit::ErrorEntry long_entry{2513, long_context.c_str()};
+    setkit::ErrorInfo info;
+    info.error_count = 1;
+    info.errors = &long_entry;
+    const std::string text = jlt::ToolkitErrorText(info);
+    const std::string block = text.substr(text.find("Error            :"));
+    EXPECT_EQ(1023u, block.size());
+    EXPECT_EQ("c\r\n", block.substr(block.size() - 3));
+}
+
+// A cardholder's SET message (type 42) is dispatched by the kind its wrapper names; the kit's
+// refusals reach the log through the error report, and the requester gets the error reply.
+TEST_F(MsgWorker, CardholderMessagesByTheirKind) {
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
+        "VALUES ('M1', 'VISA', 'SETM1')");
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) "
+        "VALUES ('SETM1', 42)");
+    AddOrder("A17", Lid(7), 0);
+    const auto set_message = [](int kind, const CByteArray& lid_m, const char* brand) {
+        setkit::PInitReqData request;
+        for (setkit::SetId* id : {&request.rrpid, &request.lid_c, &request.chall_c}) {
+            id->length = 20;
+            std::memset(id->data, 0x11, 20);
+        }
+        request.lid_m.length = static_cast<std::uint16_t>(lid_m.size());
+        std::memcpy(request.lid_m.data, lid_m.data(), lid_m.size());
+        request.brand_id.present = 1;
+        request.brand_id.length = static_cast<std::int32_t>(std::strlen(brand));
+        request.brand_id.text = brand;
+        std::memcpy(request.bin, "411111", 6);
+        request.language_length = 2;
+        std::memcpy(request.language, "en", 2);
+        std::vector<std::uint8_t> body, message;
+        EXPECT_TRUE(setkit::EncodePInitReq(request, body));
+        setkit::WrapperHeader header;
+        header.lid_m = request.lid_m;
+        header.rrpid = request.rrpid;
+        EXPECT_TRUE(setkit::EncodeWrapper(header, kind, body, message));
+        return std::string(message.begin(), message.end());
+    };
+    const struct {
+        const char* what;
+        std::string set_message;
+        unsigned reply;         // 0: none
+        std::vector<int> logs;  // in this order, others between them
+        const char* report;     // in record 650 (its line ends escaped), when one is written
+    } cases[] = {
+        {"not a wrapper", "not a SET message", 0, {649}, nullptr},
+        {"a PInitReq without an order",
+         set_message(1, Lid(8), "VISA"),
+         46,
+         {651, 653, 531, 661, 695, 650, 631, 530, 598, 629},
+         "Purchase Init\\nTransaction state: Processing Request\\nLocal ID         : 08"},
+        {"a PInitReq of a brand the merchant lacks",
+         set_message(1, Lid(7), "AMEX"),
+         46,
+         {661, 695, 650, 631, 530, 629},
+         "SE_BusinessRule\\nContext      : SXM_ProcessPInitReq"},
+        // Without the merchant's certificates the kit keeps its record only until it refuses.
+        {"a PInitReq the merchant cannot sign for",
+         set_message(1, Lid(7), "VISA"),
+         46,
+         {697, 698, 650, 631, 530, 598, 629},
+         "SE_MissingCert"},
+        // A PReq is seen once by its RRPID: the kit refuses the first, the second is ignored.
+        {"a PReq",
+         set_message(3, Lid(7), "VISA"),
+         46,
+         {653, 532, 596, 650, 530, 552},
+         "Purchase\\nTransaction state: Processing Request"},
+        {"the same PReq again", set_message(3, Lid(7), "VISA"), 46, {532, 647, 552}, nullptr},
+        {"an InqRes", set_message(6, Lid(7), "VISA"), 0, {537}, nullptr},
+    };
+    for (const auto& c : cases) {
+        Records();
+        unsigned result = 9;
+        const std::string reply = Exchange(Payload(*Request(42, {{1, c.set_message}})), &result);
+        const std::vector<std::string> records = Records();
+        std::vector<int> ids;
+        std::string report;
+        for (const auto& line : records) {
+            ids.push_back(static_cast<int>(std::stoul(line.substr(2, 10), nullptr, 16)));
+            if (ids.back() == 650) report = line;
+        }
+        if (c.reply == 0) {
+            EXPECT_EQ("", reply) << c.what;
+        } else {
+            ASSERT_NE("", reply) << c.what;
+            auto message = Parse(reply);
+            EXPECT_EQ(c.reply, message->GetMessageA()) << c.what;
+            EXPECT_EQ(std::string(jlt::kTechnicalError, jlt::kTechnicalErrorLength),
+                      Sub(*message, 9))
+                << c.what;
+        }
+        EXPECT_EQ(c.logs.front() == 649 ? 0u : 1u, result) << c.what;
+        auto at = ids.begin();
+        for (int id : c.logs) {
+            at = std::find(at, ids.end(), id);
+            EXPECT_NE(ids.end(), at) << c.what << ": " << id << " missing or out of order";
+        }
+        if (c.report) {
+            EXPECT_NE(std::string::npos, report.find(c.report)) << c.what << report;
+        }
+    }
+    EXPECT_EQ(0, Count("MerchPayTrans1"));
+    EXPECT_EQ(1, Count("jlt_idempotency"));
+}
+
+// With the merchant's certificates the kit answers a PInitReq of a known order with a PInitRes
+// signed by the merchant, which goes back in a type-43 reply of exactly sub-messages 1 and 7.
+TEST_F(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
+        "VALUES ('M1', 'VISA', 'MER-0042')");
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) "
+        "VALUES ('MER-0042', 42)");
+    AddOrder("A17", Lid(7), 0);
+    LoadMerchantCertificates();
+    setkit::PInitReqData request;
+    request.rrpid.length = request.lid_c.length = request.chall_c.length = 20;
+    std::memset(request.rrpid.data, 0x21, 20);
+    std::memset(request.lid_c.data, 0x22, 20);
+    std::memset(request.chall_c.data, 0x23, 20);
+    const CByteArray lid = Lid(7);
+    request.lid_m.length = 20;
+    std::memcpy(request.lid_m.data, lid.data(), 20);
+    request.brand_id.present = 1;
+    request.brand_id.length = 4;
+    request.brand_id.text = "VISA";
+    std::memcpy(request.bin, "411111", 6);
+    request.language_length = 2;
+    std::memcpy(request.language, "en", 2);
+    std::vector<std::uint8_t> body, wrapped;
+    ASSERT_TRUE(setkit::EncodePInitReq(request, body));
+    setkit::WrapperHeader header;
+    header.lid_m = request.lid_m;
+    header.rrpid = request.rrpid;
+    ASSERT_TRUE(setkit::EncodeWrapper(header, setkit::kPInitReq, body, wrapped));
+    // A wallet that sends it twice gets a PInitRes each time; the kit keeps the last one's
+    // transaction.
+    ASSERT_NE("",
+              Exchange(Payload(*Request(42, {{1, std::string(wrapped.begin(), wrapped.end())}}))));
+    Records();
+    const std::string payload =
+        Exchange(Payload(*Request(42, {{1, std::string(wrapped.begin(), wrapped.end())}})));
+    const std::vector<int> ids = Ids();
+    ASSERT_NE("", payload);
+    auto reply = Parse(payload);
+    ASSERT_EQ(43u, reply->GetMessageA());
+    EXPECT_EQ("0", Sub(*reply, 7));
+    for (unsigned n = 2; n <= 30; ++n)
+        if (n != 7) {
+            EXPECT_EQ(nullptr, reply->pstGetSubMessage(n)) << n;
+        }
+    auto at = ids.begin();
+    for (int id : {697, 698, 632, 654, 655, 656, 627}) {
+        at = std::find(at, ids.end(), id);
+        EXPECT_NE(ids.end(), at) << id << " missing or out of order";
+    }
+    EXPECT_FALSE(Has(ids, 650));
+    EXPECT_EQ(1, Count("MerchPayTrans1"));
+
+    // The PInitRes names the transaction and is the merchant's signed data, which openssl
+    // verifies up to the root.
+    const std::string res = Sub(*reply, 1);
+    setkit::Pool* pool = nullptr;
+    ASSERT_EQ(0, setkit::CreatePool(pool));
+    int kind = 0;
+    setkit::WrapperHeader res_header;
+    std::span<const std::uint8_t> signed_data;
+    ASSERT_EQ(setkit::kWrapperDecoded,
+              setkit::DecodeWrapper(pool, Bytes(res), kind, res_header, &signed_data));
+    EXPECT_EQ(setkit::kPInitRes, kind);
+    EXPECT_EQ(0, std::memcmp(res_header.lid_m.data, lid.data(), 20));
+    EXPECT_EQ(0, std::memcmp(res_header.rrpid.data, request.rrpid.data, 20));
+    EXPECT_EQ(20, res_header.xid.length);
+    const std::string signed_file = (folder_ / "pinitres.der").string();
+    std::ofstream(signed_file, std::ios::binary)
+        << Der(0x30, Der(0x06, "\x2a\x86\x48\x86\xf7\x0d\x01\x07\x02") +
+                         Der(0xa0, std::string(signed_data.begin(), signed_data.end())));
+    setkit::DestroyPool(pool);
+    int status = 0;
+    const std::string content = (folder_ / "pinitresdata.der").string();
+    const std::string out = Shell("openssl cms -verify -inform DER -in " + signed_file +
+                                      " -binary -CAfile " SETPKI_DIR
+                                      "/root.pem -purpose any "
+                                      "-ignore_critical -out " +
+                                      content,
+                                  status);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_NE(std::string::npos, out.find("Verification successful")) << out;
+    const std::string data = ReadAll(content);
+    EXPECT_NE(std::string::npos, data.find(std::string(lid.begin(), lid.end()))) << "LID-M";
+    EXPECT_NE(std::string::npos, data.find(std::string(20, '\x23')))
+        << "the cardholder's challenge";
+
+    // An acquirer the merchant's certificate does not name: refused, and the earlier record of
+    // the LID-M goes with the refusal.
+    db_.ExecuteSQL("UPDATE jlt_merchant_set SET nAcquirerBin = 43");
+    Records();
+    auto refused =
+        Parse(Exchange(Payload(*Request(42, {{1, std::string(wrapped.begin(), wrapped.end())}}))));
+    EXPECT_EQ(46u, refused->GetMessageA());
+    bool mismatch = false, deleted = false;
+    for (const auto& line : Records()) {
+        mismatch = mismatch || line.find("SE_BINMismatch") != std::string::npos;
+        deleted = deleted || line.find("0x00000255") != std::string::npos;  // 597
+    }
+    EXPECT_TRUE(mismatch);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(0, Count("MerchPayTrans1"));
 }
 
 TEST_F(MsgWorker, NoFrameWithinTheReadTimeout) {
@@ -312,8 +916,8 @@ struct Child {
             ::dup2(in_pipe[0], 0);
             ::dup2(out_pipe[1], 1);
             ::dup2(err_pipe[1], 2);
-            for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0],
-                           err_pipe[1]})
+            for (int fd :
+                 {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
                 ::close(fd);
             std::vector<char*> argv{const_cast<char*>(MSGWORKER_PROGRAM)};
             for (auto& arg : args) argv.push_back(arg.data());

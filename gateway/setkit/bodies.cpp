@@ -1,0 +1,70 @@
+// Message bodies the kit writes in the roles of its test peers.
+#include <algorithm>
+#include <cstring>
+
+#include "asn1/asn1_coder.h"
+#include "asn1/der_engine.h"
+#include "asn1/set_module.h"
+#include "setkit/setkit.h"
+
+namespace setkit {
+
+namespace {
+
+TVKLOctets Octets(const void* bytes, std::size_t length) {
+    return TVKLOctets{static_cast<std::uint32_t>(length),
+                      static_cast<unsigned char*>(const_cast<void*>(bytes))};
+}
+
+void CopyId(const TVKLOctets& octets, SetId& id) {
+    id = SetId{};
+    id.length = static_cast<std::uint16_t>(std::min<std::uint32_t>(octets.length, 20));
+    if (octets.value) std::memcpy(id.data, octets.value, id.length);
+}
+
+}  // namespace
+
+int DecodePInitReq(Pool* pool, std::span<const std::uint8_t> body, PInitReqData& request) {
+    request = PInitReqData{};
+    const vklasn::Type* type = VKLMessageBodyType(0);
+    const unsigned long long size = CVKLASN1EncDecOSS::DecodeBufferSize(body.size());
+    void *buffer = nullptr, *memory = nullptr;
+    if (PoolAllocZero(pool, size, buffer) != kOk || PoolAllocZero(pool, type->size, memory) != kOk)
+        return SE_Memory;
+    vklasn::Arena arena(static_cast<unsigned char*>(buffer), size);
+    if (!vklasn::Decode(type, body.data(), body.size(), memory, arena, nullptr))
+        return SE_ASN1Decoding;
+    const auto& value = *static_cast<const TVKLPInitReq*>(memory);
+    CopyId(value.rrpid, request.rrpid);
+    CopyId(value.localID_C, request.lid_c);
+    CopyId(value.chall_C, request.chall_c);
+    if (value.bit_mask & TVKLPInitReq::localID_M_present) CopyId(value.localID_M, request.lid_m);
+    request.brand_id.present = 1;
+    request.brand_id.length = static_cast<std::int32_t>(value.brandID.value.length);
+    request.brand_id.text = reinterpret_cast<const char*>(value.brandID.value.value);
+    std::memcpy(request.bin, value.bin.value, std::min<std::uint32_t>(value.bin.length, 6));
+    request.language_length =
+        static_cast<std::uint16_t>(std::min<std::uint32_t>(value.language.length, 35));
+    std::memcpy(request.language, value.language.value, request.language_length);
+    return kOk;
+}
+
+bool EncodePInitReq(const PInitReqData& request, std::vector<std::uint8_t>& body) {
+    body.clear();
+    TVKLPInitReq value{};
+    value.rrpid = Octets(request.rrpid.data, request.rrpid.length);
+    value.language = Octets(request.language, request.language_length);
+    value.localID_C = Octets(request.lid_c.data, request.lid_c.length);
+    if (request.lid_m.length) {
+        value.bit_mask |= TVKLPInitReq::localID_M_present;
+        value.localID_M = Octets(request.lid_m.data, request.lid_m.length);
+    }
+    value.chall_C = Octets(request.chall_c.data, request.chall_c.length);
+    value.brandID.choice = eVKLSETString_visible;
+    value.brandID.value = Octets(request.brand_id.text,
+                                 static_cast<std::size_t>(std::max(0, request.brand_id.length)));
+    value.bin = Octets(request.bin, std::strlen(request.bin));
+    return vklasn::Encode(VKLMessageBodyType(0), &value, body, nullptr);
+}
+
+}  // namespace setkit

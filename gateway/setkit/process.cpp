@@ -1,0 +1,284 @@
+// The merchant's processing of SET messages: the body is decoded, the service's callouts are
+// asked, the kit's records are kept, and whatever went wrong is reported through the hook once
+// at the end of the call.
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "asn1/asn1_coder.h"
+#include "asn1/der_engine.h"
+#include "asn1/set_module.h"
+#include "setkit/kit_internal.h"
+#include "setkit/setkit.h"
+#include "svc/base64.h"
+#include "win32/clock.h"
+
+namespace setkit {
+
+namespace {
+
+using namespace internal;
+
+// The error stack of one call.
+class Errors {
+  public:
+    Errors(ToolkitAppContext& context, int type) : context_(context), type_(type) {}
+    ~Errors() { Report(); }
+    Errors(const Errors&) = delete;
+    Errors& operator=(const Errors&) = delete;
+
+    int Push(int code, std::string context) {
+        codes_.push_back(code);
+        texts_.push_back(std::move(context));
+        return code;
+    }
+    void SetState(int state) { state_ = state; }
+    void SetLocalId(const SetId& id) { local_id_ = id; }
+
+  private:
+    void Report() {
+        if (codes_.empty() || !context_.error_hook) return;
+        std::vector<ErrorEntry> entries(codes_.size());
+        for (std::size_t i = 0; i < codes_.size(); ++i)
+            entries[i] = ErrorEntry{codes_[i], texts_[i].c_str()};
+        ErrorInfo info;
+        info.transaction_type = type_;
+        info.transaction_state = state_;
+        info.local_id_length = local_id_.length;
+        info.local_id = local_id_.data;
+        info.toolkit_state = kNormal;
+        info.error_count = static_cast<int>(entries.size());
+        info.errors = entries.data();
+        context_.error_hook(context_, info);
+    }
+
+    ToolkitAppContext& context_;
+    int type_;
+    int state_ = kProcessingRequest;
+    SetId local_id_;
+    std::vector<int> codes_;
+    std::vector<std::string> texts_;
+};
+
+int TypeOfKind(int kind) {
+    switch (kind) {
+        case kPInitReq:
+        case kPInitRes:
+            return kPurchaseInit;
+        case kPReq:
+        case kPRes:
+            return kPurchase;
+        case kInqReq:
+        case kInqRes:
+            return kInquiry;
+        case kAuthReq:
+        case kAuthRes:
+            return kAuthorization;
+        case kCapReq:
+        case kCapRes:
+            return kCapture;
+        case kBatchAdminReq:
+        case kBatchAdminRes:
+            return kBatchAdministration;
+        case kError:
+            return kErrorMessage;
+        default:
+            return 99;
+    }
+}
+
+const char* KindName(int kind) {
+    static const char* const kNames[] = {
+        "PInitReq",      "PInitRes",      "PReq",         "PRes",         "InqReq",
+        "InqRes",        "AuthReq",       "AuthRes",      "AuthRevReq",   "AuthRevRes",
+        "CapReq",        "CapRes",        "CapRevReq",    "CapRevRes",    "CredReq",
+        "CredRes",       "CredRevReq",    "CredRevRes",   "PCertReq",     "PCertRes",
+        "BatchAdminReq", "BatchAdminRes", "CardCInitReq", "CardCInitRes", "Me-AqCInitReq",
+        "Me-AqCInitRes", "RegFormReq",    "RegFormRes",   "CertReq",      "CertRes",
+        "CertInqReq",    "CertInqRes"};
+    if (kind >= 1 && kind <= 32) return kNames[kind - 1];
+    return kind == kError ? "Error" : "unknown message";
+}
+
+std::string Text(const char* chars, std::size_t length) {
+    return chars ? std::string(chars, length) : std::string();
+}
+
+TVKLOctets Octets(const SetId& id) {
+    return TVKLOctets{id.length, const_cast<unsigned char*>(id.data)};
+}
+
+std::string Now() {
+    const win32::clock::LocalDateTime now = win32::clock::local_now();
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", now.year, now.month, now.day,
+                  now.hour, now.minute, now.second);
+    return text;
+}
+
+int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* pool,
+                    const WrapperHeader& header, std::span<const std::uint8_t> body,
+                    Errors& errors) {
+    PInitReqData data;
+    if (const int decoded = DecodePInitReq(pool, body, data); decoded != kOk)
+        return errors.Push(decoded, "PInitReq");
+    if (data.lid_m.length == 0) data.lid_m = header.lid_m;
+    errors.SetLocalId(data.lid_m);
+    if (data.lid_m.length == 0) return errors.Push(SE_InputData, "PInitReq without LID-M");
+    if (header.rrpid.length && (header.rrpid.length != data.rrpid.length ||
+                                std::memcmp(header.rrpid.data, data.rrpid.data, 20) != 0))
+        return errors.Push(2428, "PInitReq");  // SE_RRPIDMismatch
+    PInitResData response;
+    if (context.callouts && context.callouts->pinit_req &&
+        context.callouts->pinit_req(context, pool, data, response) != kOk)
+        return errors.Push(SE_BusinessRule, "SXM_ProcessPInitReq");
+    if (!response.merchant_id.present || response.acquirer_bin_length == 0)
+        return errors.Push(SE_BusinessRule, "SXM_ProcessPInitReq: no merchant");
+
+    // The merchant signs with its certificate for the acquirer and merchant id the service
+    // named: the cardholder reads them there.
+    std::string certified_bin, certified_id;
+    if (const int r = MerchantIdentity(*handle, certified_bin, certified_id); r != kOk)
+        return errors.Push(r, "PInitRes: no merchant signature certificate");
+    if (certified_bin != std::string(response.acquirer_bin, response.acquirer_bin_length))
+        return errors.Push(
+            2436, "PInitRes: acquirer BIN " + certified_bin + " certified");  // SE_BINMismatch
+    if (certified_id != Text(response.merchant_id.text,
+                             static_cast<std::size_t>(std::max(0, response.merchant_id.length))))
+        return errors.Push(
+            2432, "PInitRes: merchant id " + certified_id + " certified");  // SE_MerchantIDMismatch
+
+    // The transaction's own identifiers, kept with what the cardholder sent.
+    SetId xid, chall_m;
+    if (NewIdentifier(context, handle, xid) != kOk ||
+        NewIdentifier(context, handle, chall_m) != kOk)
+        return errors.Push(SE_Startup, "new identifier");
+    errors.SetState(kGeneratingResponse);
+    const std::string now = std::to_string(std::time(nullptr));
+    const std::vector<Param> row = {
+        now,
+        now,
+        IdText(data.lid_m),
+        IdText(xid),
+        IdText(data.lid_c),
+        Text(data.language, data.language_length),
+        Now(),
+        IdText(data.chall_c),
+        IdText(data.rrpid),
+        Text(data.brand_id.text, static_cast<std::size_t>(data.brand_id.length)),
+        Text(data.bin, std::strlen(data.bin)),
+        IdText(chall_m),
+        Text(response.acquirer_bin, response.acquirer_bin_length),
+        Text(response.merchant_id.text, static_cast<std::size_t>(response.merchant_id.length)),
+        Text(response.language, response.language_length)};
+    // A wallet that initiates the purchase again starts it anew: the LID-M's earlier record
+    // (of a PInitRes the wallet did not use) makes room for this one.
+    if (!Execute(context.hdbc, "DELETE FROM MerchPayTrans1 WHERE lidm = ?", {{IdText(data.lid_m)}}))
+        return errors.Push(SE_DatabaseError, "MerchPayTrans1");
+    if (!Execute(context.hdbc,
+                 "INSERT INTO MerchPayTrans1 (creationdate, lastupdatedate, lidm, xid, lidc, "
+                 "language, preqdate, chall_c, pinitrrpid, brandidtype, brandid, pinitreqbin, "
+                 "chall_m, meracquirerbin, merchantidtype, merchantid, merchlanguage) VALUES "
+                 "(?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, 1, ?, ?)",
+                 row))
+        return errors.Push(SE_DatabaseError, "MerchPayTrans1");
+    // The response the merchant signs: the transaction's identifiers, both challenges and the
+    // thumb of the gateway certificate the cardholder is to envelope for.
+    std::vector<std::uint8_t> pe_thumb, content, signed_data, message;
+    if (const int r = GatewayThumb(*handle, pe_thumb); r != kOk)
+        return errors.Push(r, "PInitRes: no payment gateway certificate");
+    TVKLPInitResData res{};
+    res.transIDs.bit_mask = TVKLTransIDs::localID_M_present;
+    res.transIDs.localID_C = Octets(data.lid_c);
+    res.transIDs.localID_M = Octets(data.lid_m);
+    res.transIDs.xID = Octets(xid);
+    res.transIDs.pReqDate = SetDateNow();
+    res.transIDs.language =
+        TVKLOctets{response.language_length, reinterpret_cast<unsigned char*>(response.language)};
+    if (response.language_length == 0)
+        res.transIDs.language =
+            TVKLOctets{data.language_length, reinterpret_cast<unsigned char*>(data.language)};
+    res.rrpid = Octets(data.rrpid);
+    res.chall_C = Octets(data.chall_c);
+    res.chall_M = Octets(chall_m);
+    res.peThumb.length = static_cast<std::uint32_t>(pe_thumb.size());
+    res.peThumb.encoded = pe_thumb.data();
+    CVKLASN1EncDecOSS coder;
+    CVKLItem encoded;
+    if (coder.Init(nullptr) != eVKL_OK ||
+        coder.Encode(eVKLPdu_PInitResData, &res, &encoded, nullptr, nullptr) != eVKL_OK)
+        return errors.Push(SE_ASN1Encoding, "PInitResData");
+    content.assign(encoded.GetBuffer(), encoded.GetBuffer() + encoded.GetLength());
+    if (const int r =
+            SignAsMerchant(*handle, VKLASN_id_set_content_PInitResData, content, signed_data);
+        r != kOk)
+        return errors.Push(r, "PInitRes");
+    WrapperHeader out;
+    out.lid_c = data.lid_c;
+    out.lid_m = data.lid_m;
+    out.xid = xid;
+    out.rrpid = data.rrpid;
+    if (!EncodeWrapper(out, kPInitRes, signed_data, message))
+        return errors.Push(SE_ASN1Encoding, "PInitRes");
+    if (context.callouts && context.callouts->send_message &&
+        context.callouts->send_message(context, nullptr, message.data(),
+                                       static_cast<std::uint32_t>(message.size())) != kOk)
+        return errors.Push(2460, "PInitRes");  // SE_SendMessage
+    return kOk;
+}
+
+}  // namespace
+
+std::string IdText(const SetId& id) {
+    CVKLItem in(id.data, id.length), out;
+    if (id.length == 0 || CVKLBase64::Encode(&out, &in) != eVKL_OK) return std::string();
+    return std::string(reinterpret_cast<const char*>(out.GetBuffer()), out.GetLength());
+}
+
+int DeletePaymentRecords(const ToolkitAppContext& context, const SetId& lid_m) {
+    if (context.hdbc == SQL_NULL_HDBC || lid_m.length == 0) return SE_Interface;
+    const std::string lid = IdText(lid_m);
+    SQLLEN first = 0, second = 0;
+    if (!Execute(context.hdbc, "DELETE FROM MerchPayTrans1 WHERE lidm = ?", {{lid}}, &first) ||
+        !Execute(context.hdbc, "DELETE FROM MerchPayTrans2 WHERE lidm = ?", {{lid}}, &second))
+        return SE_DatabaseError;
+    return first + second > 0 ? kOk : SE_RecordNotFound;
+}
+
+int ProcessMessage(ToolkitAppContext& context, const Toolkit* handle,
+                   std::span<const std::uint8_t> message, ProcessStatus& status) {
+    status = ProcessStatus{};
+    if (!handle) return SE_Interface;
+    Pool* pool = nullptr;
+    if (CreatePool(pool) != kOk) return SE_Memory;
+    struct Release {
+        Pool*& pool;
+        ~Release() { DestroyPool(pool); }
+    } release{pool};
+
+    int kind = 0;
+    WrapperHeader header;
+    std::span<const std::uint8_t> body;
+    const int decoded = DecodeWrapper(pool, message, kind, header, &body);
+    if (decoded != kWrapperDecoded) {
+        Errors errors(context, 99);
+        return errors.Push(decoded == kWrapperNoMemory ? SE_Memory : SE_ASN1Decoding,
+                           "MessageWrapper");
+    }
+    status.kind = kind;
+    Errors errors(context, TypeOfKind(kind));
+    errors.SetLocalId(header.lid_m);
+    switch (kind) {
+        case kPInitReq:
+            return ProcessPInitReq(context, handle, pool, header, body, errors);
+        default:
+            return errors.Push(SE_Unimplemented, KindName(kind));
+    }
+}
+
+}  // namespace setkit
