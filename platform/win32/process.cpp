@@ -1,6 +1,8 @@
 #include "process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -46,6 +48,52 @@ int run_and_wait(const std::string& named, const std::vector<std::string>& argum
              : posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) return -1;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+int run_with_input(const std::string& named, const std::vector<std::string>& arguments,
+                   const std::string& input, const std::string& working_directory) {
+    if (named.empty()) return -1;
+    const std::string program = program_file(named);
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    if (argv.empty()) argv.push_back(const_cast<char*>(program.c_str()));
+    argv.push_back(nullptr);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (!working_directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
+    pid_t child = 0;
+    const bool bare = program.find('/') == std::string::npos;
+    const int started =
+        bare ? posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ)
+             : posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    if (started != 0) {
+        ::close(fds[1]);
+        return -1;
+    }
+    // A child that does not read its input must not end this process: a broken pipe only ends
+    // the write.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::size_t written = 0;
+    while (written < input.size()) {
+        const ssize_t n = ::write(fds[1], input.data() + written, input.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    ::close(fds[1]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
         if (errno != EINTR) return -1;
