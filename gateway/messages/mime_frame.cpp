@@ -478,7 +478,7 @@ bool CMimeFramerObj::bGetContentTypeFieldsFromString(const std::string& text) {
     const std::string lower = Lower(text);
     if (lower.rfind(SET_TRANSPORT_CONTENT_TYPE, 0) == 0) {
         content_type_ = SET_TRANSPORT_CONTENT_TYPE;
-        bCheckCTE(MIME_BINARY_ENCODING);
+        if (!encoding_given_) bCheckCTE(MIME_BINARY_ENCODING);
         std::string control;
         if (!GetString(text, CONTROL_FIELD, control)) {
             vSetErrorText("Control Field not found in the Content-type string!");
@@ -487,10 +487,10 @@ bool CMimeFramerObj::bGetContentTypeFieldsFromString(const std::string& text) {
         control_ = control;
     } else if (lower.rfind(SET_PAYMENT_INITIATION_CONTENT_TYPE, 0) == 0) {
         content_type_ = SET_PAYMENT_INITIATION_CONTENT_TYPE;
-        bCheckCTE(MIME_7BIT_ENCODING);
+        if (!encoding_given_) bCheckCTE(MIME_7BIT_ENCODING);
     } else if (lower.rfind(SET_PAYMENT_CONTENT_TYPE, 0) == 0) {
         content_type_ = SET_PAYMENT_CONTENT_TYPE;
-        bCheckCTE(MIME_7BIT_ENCODING);
+        if (!encoding_given_) bCheckCTE(MIME_7BIT_ENCODING);
     } else {
         vSetErrorText("Unknown Content Type [" + CutAt(text, "\r\n", 100) + "]");
         return false;
@@ -502,6 +502,7 @@ bool CMimeFramerObj::bGetContentTypeFieldsFromString(const std::string& text) {
     if (GetString(text, CLASS_FIELD, value)) class_ = value;
     if (SameText(control_, CONTROL_STATUS_TYPE) && (!tagged || msg_tag_.empty())) {
         vSetErrorText("The Msg-Tag field must be in the Content Type if the Control = status");
+        content_type_.clear();
         return false;
     }
     return true;
@@ -516,6 +517,8 @@ void CMimeFramerObj::vInterpretHeaderLine(std::string line) {
     if (line.rfind("content-length:", 0) == 0) {
         vSetContentLength(after("content-length:").c_str());
     } else if (line.rfind("content-transfer-encoding:", 0) == 0) {
+        // A peer may put this line before the content type, whose default must not replace it.
+        encoding_given_ = true;
         bSetContentTransferEncoding(after("content-transfer-encoding:").c_str());
     } else if (line.rfind("content-type:", 0) == 0) {
         const std::string value = after("content-type:");
@@ -535,6 +538,7 @@ void CMimeFramerObj::vInterpretHeaderLine(std::string line) {
 
 bool CMimeFramerObj::bMimeDecode() {
     vResetDataMembers();
+    encoding_given_ = false;
     // The text as a C string: nothing past a NUL is part of the header.
     const std::string text = raw_;
     std::size_t at = 0;

@@ -129,4 +129,5 @@ class CMimeFramerObj {
     int mode_ = kMime;
     std::string last_error_;
     int charset_ = 0;  // of the message being decoded
+    bool encoding_given_ = false;
 };
