@@ -23,24 +23,7 @@ constexpr int kInternalError = 100;
 constexpr std::size_t kMaxErrorText = 4000;
 constexpr std::size_t kPieceLimit = 450;
 
-// What the start-up steps and the kit's database call-backs share on one thread.
-struct MsgHandContext {
-    JwLog* log = nullptr;
-    const CPayMsgConfig* config = nullptr;
-    gwodbc::CDatabase* connection = nullptr;
-    void* module = nullptr;
-};
-
 thread_local MsgHandContext* t_context = nullptr;
-
-struct ContextScope {
-    MsgHandContext context;
-    explicit ContextScope(JwLog& log) {
-        context.log = &log;
-        t_context = &context;
-    }
-    ~ContextScope() { t_context = nullptr; }
-};
 
 void AppendLine(std::string& text, const std::string& line) {
     std::string whole = line + "\r\n";
@@ -50,6 +33,13 @@ void AppendLine(std::string& text, const std::string& line) {
 }
 
 }  // namespace
+
+ScopedMsgHandLog::ScopedMsgHandLog(JwLog& log) {
+    context.log = &log;
+    t_context = &context;
+}
+
+ScopedMsgHandLog::~ScopedMsgHandLog() { t_context = nullptr; }
 
 std::int64_t NextTraceAuditNumber(const std::string& stored) {
     char* end = nullptr;
@@ -271,7 +261,7 @@ bool Toolkit::bAdvanceTraceAuditNumber() {
 }
 
 bool Toolkit::StartToolkit(const std::string& pin) {
-    ContextScope scope(log_);
+    ScopedMsgHandLog scope(log_);
     if (!bReadPayMsgConfig() || !bAdvanceTraceAuditNumber()) return false;
     scope.context.config = &config_;
     if (config_.dwSetTimeZone != 0) ::tzset();
@@ -312,7 +302,7 @@ bool Toolkit::StartToolkit(const std::string& pin) {
 bool Toolkit::StopToolkit() {
     if (!running_) return false;
     running_ = false;
-    ContextScope scope(log_);
+    ScopedMsgHandLog scope(log_);
     scope.context.config = &config_;
     scope.context.module = module_;
     int status = -1;

@@ -62,6 +62,24 @@ class ConnectionPool {
     std::vector<std::unique_ptr<gwodbc::CDatabase>> pooled_;
 };
 
+// What the start-up steps and the kit's database call-backs share on one thread.
+struct MsgHandContext {
+    JwLog* log = nullptr;
+    const CPayMsgConfig* config = nullptr;
+    gwodbc::CDatabase* connection = nullptr;
+    void* module = nullptr;
+};
+
+// This thread's context for the scope's length: call-backs report on its log.
+class ScopedMsgHandLog {
+  public:
+    explicit ScopedMsgHandLog(JwLog& log);
+    ~ScopedMsgHandLog();
+    ScopedMsgHandLog(const ScopedMsgHandLog&) = delete;
+    ScopedMsgHandLog& operator=(const ScopedMsgHandLog&) = delete;
+    MsgHandContext context;
+};
+
 // The stored number plus one; past 999999, not above 0 or not a number: 1.
 std::int64_t NextTraceAuditNumber(const std::string& stored);
 

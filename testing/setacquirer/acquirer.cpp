@@ -2,10 +2,9 @@
 // (or "-" and the PIN on standard input), the data source, the message folder and the two
 // communication names, it reads "<other>.<own>" in the folder and writes "<own>.<other>".
 //
-// ZOV_ACQUIRER_PIN, when set, is the PIN it insists on (a wrong one leaves no answer);
-// ZOV_ACQUIRER_ANSWER, when set, is the answer's text; otherwise the answer is the request.
+// Files in the folder steer it: "pin.expected" holds the PIN it insists on (a wrong one leaves
+// no answer); "answer.fixed" holds the answer; without it the answer is the request.
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -20,16 +19,22 @@ int main(int argc, char** argv) {
     }
     std::string pin = argv[1];
     if (pin == "-" && !std::getline(std::cin, pin)) return 3;
-    if (const char* wanted = std::getenv("ZOV_ACQUIRER_PIN"); wanted && pin != wanted) return 4;
     const std::string folder = argv[3];
+    auto contents = [&](const std::string& name, std::string& text) {
+        std::ifstream file(win32::map_file_name(folder + name), std::ios::binary);
+        if (!file) return false;
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        return true;
+    };
+    if (std::string wanted; contents("pin.expected", wanted) && pin != wanted) return 4;
     const std::string own = argv[4], other = argv[5];
     std::ifstream in(win32::map_file_name(folder + other + "." + own), std::ios::binary);
     if (!in) return 5;
     std::string request((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const char* fixed = std::getenv("ZOV_ACQUIRER_ANSWER");
+    std::string answer = request;
+    contents("answer.fixed", answer);
     std::ofstream out(win32::map_file_name(folder + own + "." + other),
                       std::ios::binary | std::ios::trunc);
-    const std::string answer = fixed ? fixed : request;
     out.write(answer.data(), static_cast<std::streamsize>(answer.size()));
     return out ? 0 : 6;
 }
