@@ -581,13 +581,27 @@ bool CMimeFramerObj::bMimeDecode() {
     return true;
 }
 
-int CMimeFramerObj::nReadMimeMsgFromSocket(JwTalkingSocket& socket, int timeout_seconds) {
+int CMimeFramerObj::nReadMimeMsgFromSocket(JwTalkingSocket& socket, int timeout_seconds,
+                                           std::string* carry) {
     raw_.clear();
-    std::vector<unsigned char> first(30000);
-    unsigned long got = 0;
-    int result = socket.nReadNBytes(first.data(), first.size(), &got, timeout_seconds, 0);
-    if (result != JwTalkingSocket::kReadDone) return result;
-    std::string received(reinterpret_cast<const char*>(first.data()), got);
+    std::string received;
+    if (carry) received.swap(*carry);
+    auto receive = [&]() {
+        std::vector<unsigned char> buffer(30000);
+        unsigned long got = 0;
+        const int result = socket.nReadNBytes(buffer.data(), buffer.size(), &got, timeout_seconds, 0);
+        if (result == JwTalkingSocket::kReadDone)
+            received.append(reinterpret_cast<const char*>(buffer.data()), got);
+        return result;
+    };
+    auto header_end = [](const std::string& text) -> std::size_t {
+        if (const auto lf = text.find("\n\n"); lf != std::string::npos) return lf + 2;
+        if (const auto crlf = text.find("\r\n\r\n"); crlf != std::string::npos) return crlf + 4;
+        return std::string::npos;
+    };
+    if (received.empty() || (header_end(received) == std::string::npos && received.size() < 30000)) {
+        if (const int result = receive(); result != JwTalkingSocket::kReadDone) return result;
+    }
     const std::string head = Lower(received.substr(0, 500)) + received.substr(std::min<std::size_t>(500, received.size()));
     if (head.find("mime-version") == std::string::npos) return JwTalkingSocket::kReadError;
     const auto length_at = head.find("content-length");
@@ -602,22 +616,19 @@ int CMimeFramerObj::nReadMimeMsgFromSocket(JwTalkingSocket& socket, int timeout_
            std::isdigit(static_cast<unsigned char>(head[digits_end])))
         ++digits_end;
     const unsigned long length = std::strtoul(head.substr(digit, digits_end - digit).c_str(), nullptr, 10);
-    std::size_t header_length;
-    if (const auto lf = head.find("\n\n"); lf != std::string::npos)
-        header_length = lf + 2;
-    else if (const auto crlf = head.find("\r\n\r\n"); crlf != std::string::npos)
-        header_length = crlf + 4;
-    else
-        return JwTalkingSocket::kReadError;
+    const std::size_t header_length = header_end(head);
+    if (header_length == std::string::npos) return JwTalkingSocket::kReadError;
     if (header_length + length > kMaxMessage) return JwTalkingSocket::kReadError;
     const std::size_t total = header_length + length;
     if (received.size() >= total) {
         raw_ = received.substr(0, total);
+        // What came after it is the next message's start, for a caller that keeps it.
+        if (carry) *carry = received.substr(total);
         return JwTalkingSocket::kReadDone;
     }
     std::vector<unsigned char> rest(total - received.size());
     unsigned long more = 0;
-    result = socket.nReadNBytes(rest.data(), rest.size(), &more, timeout_seconds, 1);
+    const int result = socket.nReadNBytes(rest.data(), rest.size(), &more, timeout_seconds, 1);
     if (result != JwTalkingSocket::kReadDone) return result;
     raw_ = received + std::string(reinterpret_cast<const char*>(rest.data()), more);
     return JwTalkingSocket::kReadDone;

@@ -73,7 +73,10 @@ class CMimeFramerObj {
 
     bool bMimeEncode();
     bool bMimeDecode();
-    int nReadMimeMsgFromSocket(JwTalkingSocket& socket, int timeout_seconds);
+    // With `carry`, bytes a peer sent past the message are kept there and read first next time,
+    // so that messages sent back to back all arrive; without it they are dropped.
+    int nReadMimeMsgFromSocket(JwTalkingSocket& socket, int timeout_seconds,
+                               std::string* carry = nullptr);
     bool bWriteMimeMsgToSocket(JwTalkingSocket& socket);
 
     void vSetErrorText(const std::string& text);

@@ -116,6 +116,7 @@ class Connection {
     int timer_state_ = kAcceptTimer;
     bool inactivity_started_ = false;
     bool open_ = true;
+    std::string carry_;  // a message's start that came with the one before
     std::vector<std::unique_ptr<CFrontMsgSlot>> messages_;
 };
 
@@ -257,7 +258,7 @@ bool Connection::bIncoming() {
         ArmTimer("Inactivity", settings_.inactivity_timeout);
     }
     CMimeFramerObj mime;
-    const int read = mime.nReadMimeMsgFromSocket(socket_, kReadSeconds);
+    const int read = mime.nReadMimeMsgFromSocket(socket_, kReadSeconds, &carry_);
     if (read == JwTalkingSocket::kReadError) {
         log_.eWrite(JwLog::kDebug, 1, 1015, slot_.name);
         return false;
@@ -343,7 +344,7 @@ void Connection::Run() {
                     objects.push_back(message->thread.get());
                     waiting.push_back(message.get());
                 }
-            const int which = win32::wait_for_any(objects, 1000);
+            const int which = carry_.empty() ? win32::wait_for_any(objects, 1000) : 0;
             if (which == 0)
                 going = bIncoming();
             else if (which == 1)

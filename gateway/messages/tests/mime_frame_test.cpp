@@ -178,6 +178,18 @@ TEST(MimeFramer, ReadsOneMessageFromASocket) {
     EXPECT_EQ(3, ReadFromPeer(one, mime));
     EXPECT_EQ(one.substr(0, one.size() - 4), mime.RawMessage());
     EXPECT_EQ(5, ReadFromPeer("HELLO\r\n\r\n", mime));
+    // Back to back: with a carry the second is read from what came with the first.
+    int fds[2];
+    ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+    const std::string two = one.substr(0, one.size() - 4) + "MIME-version: 1.0\nContent-Length: 2\n\nxy";
+    ASSERT_EQ(static_cast<ssize_t>(two.size()), ::write(fds[1], two.data(), two.size()));
+    JwTalkingSocket socket(fds[0], nullptr);
+    std::string carry;
+    ASSERT_EQ(3, mime.nReadMimeMsgFromSocket(socket, 5, &carry));
+    ASSERT_EQ(3, mime.nReadMimeMsgFromSocket(socket, 5, &carry));
+    EXPECT_EQ("MIME-version: 1.0\nContent-Length: 2\n\nxy", mime.RawMessage());
+    EXPECT_EQ("", carry);
+    ::close(fds[1]);
     EXPECT_EQ(5, ReadFromPeer("MIME-version: 1.0\r\nContent-Length: 99990\r\n\r\nabc", mime));
 }
 
