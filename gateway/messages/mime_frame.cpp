@@ -594,10 +594,13 @@ int CMimeFramerObj::nReadMimeMsgFromSocket(JwTalkingSocket& socket, int timeout_
             received.append(reinterpret_cast<const char*>(buffer.data()), got);
         return result;
     };
+    // The first empty line, in either line end: what follows may be another message's.
     auto header_end = [](const std::string& text) -> std::size_t {
-        if (const auto lf = text.find("\n\n"); lf != std::string::npos) return lf + 2;
-        if (const auto crlf = text.find("\r\n\r\n"); crlf != std::string::npos) return crlf + 4;
-        return std::string::npos;
+        const auto lf = text.find("\n\n");
+        const auto crlf = text.find("\r\n\r\n");
+        if (crlf != std::string::npos && (lf == std::string::npos || crlf + 2 < lf + 2))
+            return crlf + 4;
+        return lf == std::string::npos ? std::string::npos : lf + 2;
     };
     if (received.empty() || (header_end(received) == std::string::npos && received.size() < 30000)) {
         if (const int result = receive(); result != JwTalkingSocket::kReadDone) return result;
