@@ -99,7 +99,9 @@ char ToAscii(unsigned char c, int charset) {
             default: break;
         }
     }
-    if (c < 0x80) return static_cast<char>(c);
+    // Without a national set named, the bytes are the sender's data (a SET message in base64)
+    // and stay as they came.
+    if (c < 0x80 || charset == kUsAscii) return static_cast<char>(c);
     if (charset != kLatin1) return '?';
     if (c < 0xA0) return ' ';
     return static_cast<char>(kLatin1ToAscii[c - 0xA0]);

@@ -4,6 +4,8 @@
 
 #include "acq_serv.h"
 #include "acq_serv_if.h"
+#include "front_serv.h"
+#include "mime_frame.h"
 #include "forward_db/data_source.h"
 #include "jw_log.h"
 #include "jw_talking_socket.h"
@@ -192,6 +194,51 @@ TEST_F(AcqServ, DoesNotStartWithoutItsSettingsOrItsPin) {
         EXPECT_NE(0, child.Port());
         child.Stop();
     }
+}
+
+// A party's SET message through FrontServ and AcqServ to the acquirer program and back.
+TEST_F(AcqServ, APartysSetMessageIsAnsweredEndToEnd) {
+    Control("answer.fixed", "AuthRes\0\r\n"s);
+    Child acquirer_side(ACQSERV_PROGRAM, {"run"});
+    const std::uint16_t acq_port = acquirer_side.Port();
+    ASSERT_NE(0, acq_port);
+    Numbers(frontserv::kServiceKey, {{"ListenPortNo", 0},
+                                     {"MaxConnThreadsAllowed", 2},
+                                     {"MaxMsgThreadsAllowed", 2},
+                                     {"AcceptTimeOut", 30},
+                                     {"InActivityTimeOut", 30},
+                                     {"CloseTimeOut", 30},
+                                     {"ConnThreadsToDieTimeOut", 2},
+                                     {"PaymentServicePortNo", acq_port},
+                                     {"PaymentServiceTimeOut", 20},
+                                     {"PaymentServiceMaxResponseLen", 40000},
+                                     {"DebugLoopbackIfNoResponse", 0}});
+    Texts(frontserv::kServiceKey, {{"GreetingNoChallengeMsg", "hello"},
+                                   {"PaymentServiceHostName", "127.0.0.1"}});
+    Child front(FRONTSERV_PROGRAM, {"run"});
+    const std::uint16_t port = front.Port();
+    ASSERT_NE(0, port);
+
+    JwTalkingSocket party("127.0.0.1", port);
+    ASSERT_TRUE(party.Open());
+    std::string greeting(6, '\0');
+    unsigned long got = 0;
+    ASSERT_EQ(3, party.nReadNBytes(reinterpret_cast<unsigned char*>(greeting.data()), 6, &got, 10, 1));
+    EXPECT_EQ("hello\0"s, greeting);
+    CMimeFramerObj request;
+    ASSERT_TRUE(request.bSetSETPaymentFields("AuthReq\xff", 8, "base64", "9"));
+    ASSERT_TRUE(request.bMimeEncode());
+    ASSERT_TRUE(request.bWriteMimeMsgToSocket(party));
+    CMimeFramerObj answer;
+    ASSERT_EQ(3, answer.nReadMimeMsgFromSocket(party, 20));
+    ASSERT_TRUE(answer.bMimeDecode());
+    EXPECT_STREQ("set-payment", answer.pszGetContentType());
+    EXPECT_STREQ("9", answer.pszGetMsgTag());
+    EXPECT_EQ("AuthRes\0\r\n"s, answer.Body());
+    std::ifstream given(folder_ / "vostrane" / "msgs" / "mer.acq", std::ios::binary);
+    EXPECT_EQ("AuthReq\xff", std::string(std::istreambuf_iterator<char>(given), {}));
+    front.Stop();
+    acquirer_side.Stop();
 }
 
 TEST(AcqServToolkit, TraceAuditNumberWrapsToOne) {
