@@ -896,8 +896,9 @@ CPgwyIncoming* CPgwyObjectTable::IncomingByTag(const std::string& tag) {
 CPgwyOutgoing* CPgwyObjectTable::FindOutgoing(const std::string& host, int port) {
     for (int i = FirstOutgoing(); i <= LastOutgoing(); ++i)
         if (auto* outgoing = dynamic_cast<CPgwyOutgoing*>(At(i));
-            outgoing && outgoing->Port() == port && SameNoCase(outgoing->Host(), host.c_str()) &&
-            !outgoing->RemovalRequested())
+            outgoing && outgoing->Interleaved() && !outgoing->Closing() &&
+            !outgoing->RemovalRequested() && outgoing->Port() == port &&
+            SameNoCase(outgoing->Host(), host.c_str()))
             return outgoing;
     return nullptr;
 }

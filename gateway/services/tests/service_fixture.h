@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,11 @@ class ServiceFolder : public ::testing::Test {
         protect::set_key_file((folder_ / "machine.key").string());
     }
     void TearDown() override {
+        // What the services logged, for the failure's reader.
+        if (HasFailure() && std::getenv("ZOV_SHOW_EVENTS")) {
+            std::ifstream events(folder_ / "events");
+            std::cerr << events.rdbuf();
+        }
         for (const char* name : {"ZOV_EVENTLOG_FILE", "ZOV_REGISTRY_ROOT", "ZOV_PROTECT_KEY_FILE",
                                  "SystemDrive"})
             ::unsetenv(name);
