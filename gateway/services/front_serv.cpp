@@ -15,13 +15,6 @@ namespace {
 constexpr int kReadSeconds = 100;
 enum TimerState { kAcceptTimer = 0, kInactivityTimer = 1, kClosingTimer = 2 };
 
-std::string TimeNow() {
-    const auto now = win32::clock::local_now();
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*d:%0*d:%0*d", 2, now.hour, 2, now.minute, 2, now.second);
-    return text;
-}
-
 bool SameText(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -125,7 +118,7 @@ void Connection::ArmTimer(const char* name, std::int64_t seconds) {
     std::snprintf(text, sizeof text,
                   "Initialising [%s] timer for %d seconds for Connection Thread at index [%s], "
                   "time now: %s.",
-                  name, static_cast<int>(seconds), slot_.name.c_str(), TimeNow().c_str());
+                  name, static_cast<int>(seconds), slot_.name.c_str(), gwsvc::TimeNow().c_str());
     log_.eWrite(JwLog::kDebug, 1, 1043, text);
     timer_.Set(seconds * 1000);
     timer_pending_ = true;
@@ -134,7 +127,7 @@ void Connection::ArmTimer(const char* name, std::int64_t seconds) {
 void Connection::CancelTimer() {
     if (timer_pending_)
         log_.eWrite(JwLog::kDebug, 1, 1043,
-                    "Stopping timer for object at index [" + slot_.name + "], time now: " + TimeNow());
+                    "Stopping timer for object at index [" + slot_.name + "], time now: " + gwsvc::TimeNow());
     timer_.Cancel();
     timer_pending_ = false;
 }

@@ -27,13 +27,6 @@ constexpr auto kHive = registry::Hive::LocalMachine;
 constexpr const char* kRequestBase = "PGWY_SET.REQ";
 constexpr const char* kAnswerBase = "PGWY_SET.RES";
 
-std::string TimeNow() {
-    const auto now = win32::clock::local_now();
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*d:%0*d:%0*d", 2, now.hour, 2, now.minute, 2, now.second);
-    return text;
-}
-
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     const std::size_t n = std::strlen(prefix);
     if (text.size() < n) return false;
@@ -167,14 +160,14 @@ CPgwyObject::CPgwyObject(CPgwyObjectTable& table, int slot, Kind kind)
     : table_(table), log_(table.Log()), slot_(slot), name_(std::to_string(slot)), kind_(kind) {}
 
 void CPgwyObject::ArmTimer(std::int64_t seconds) {
-    log_.eWrite(JwLog::kInformation, 2, 1014, name_, TimeNow());
+    log_.eWrite(JwLog::kInformation, 2, 1014, name_, gwsvc::TimeNow());
     timer_.Set(seconds * 1000);
     timer_pending_ = true;
 }
 
 void CPgwyObject::CancelTimer() {
     if (timer_pending_)
-        log_.eWrite(JwLog::kInformation, 2, 1016, name_, TimeNow());
+        log_.eWrite(JwLog::kInformation, 2, 1016, name_, gwsvc::TimeNow());
     else
         log_.eWrite(JwLog::kError, 1, 1015, name_);
     timer_.Cancel();

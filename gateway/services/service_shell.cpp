@@ -28,15 +28,17 @@ bool RequiredSettings::KeyThere() {
     return false;
 }
 
+bool RequiredSettings::Missing(const char* name) {
+    log_.eBarf(module_, __LINE__, kInternalError,
+               "Failed to get [" + std::string(name) + "] value from Registry\n");
+    ok_ = false;
+    return false;
+}
+
 bool RequiredSettings::Number(const char* name, std::int64_t& value) {
     if (!KeyThere()) return false;
     const auto read = registry::read_integer(kHive, key_, name);
-    if (!read) {
-        log_.eBarf(module_, __LINE__, kInternalError,
-                   "Failed to get [" + std::string(name) + "] value from Registry\n");
-        ok_ = false;
-        return false;
-    }
+    if (!read) return Missing(name);
     value = *read;
     return true;
 }
@@ -51,12 +53,7 @@ bool RequiredSettings::Number(const char* name, DWORD& value) {
 bool RequiredSettings::Text(const char* name, std::string& value) {
     if (!KeyThere()) return false;
     const auto read = registry::read_string(kHive, key_, name);
-    if (!read) {
-        log_.eBarf(module_, __LINE__, kInternalError,
-                   "Failed to get [" + std::string(name) + "] value from Registry\n");
-        ok_ = false;
-        return false;
-    }
+    if (!read) return Missing(name);
     value = *read;
     return true;
 }
@@ -213,6 +210,13 @@ bool ShellService::bDoWork() {
     vShutDown();
     listener_.Close();
     return false;
+}
+
+std::string TimeNow() {
+    const auto now = win32::clock::local_now();
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*d:%0*d:%0*d", 2, now.hour, 2, now.minute, 2, now.second);
+    return text;
 }
 
 int RunServiceMain(int argc, char** argv, JwService& service, const char* name,

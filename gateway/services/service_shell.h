@@ -31,6 +31,7 @@ class RequiredSettings {
 
   private:
     bool KeyThere();
+    bool Missing(const char* name);
     JwLog& log_;
     std::string key_;
     const char* module_;
@@ -116,6 +117,9 @@ class ShellService : public JwService {
     ShellSettings shell_;
     JwListeningSocket listener_;
 };
+
+// The local time as the services' timer records show it: "hh:mm:ss".
+std::string TimeNow();
 
 // The console entry of every service: none (run under the service manager), one ("install",
 // "remove", "run"), or the usage text and 1.

@@ -28,8 +28,12 @@ std::string program_file(const std::string& program) {
     return program.substr(0, program.size() - kSuffix.size());
 }
 
-int run_and_wait(const std::string& named, const std::vector<std::string>& arguments,
-                 const std::string& working_directory) {
+namespace {
+
+// Starts the program with its standard input from `input_fd` (-1: this process's own); -1
+// when it could not be started.
+pid_t Spawn(const std::string& named, const std::vector<std::string>& arguments,
+            const std::string& working_directory, int input_fd) {
     if (named.empty()) return -1;
     const std::string program = program_file(named);
     std::vector<char*> argv;
@@ -39,6 +43,10 @@ int run_and_wait(const std::string& named, const std::vector<std::string>& argum
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (input_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, input_fd, 0);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    }
     if (!working_directory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
     pid_t child = 0;
@@ -47,7 +55,10 @@ int run_and_wait(const std::string& named, const std::vector<std::string>& argum
         bare ? posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ)
              : posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
+    return started == 0 ? child : -1;
+}
+
+int WaitFor(pid_t child) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
         if (errno != EINTR) return -1;
@@ -56,30 +67,21 @@ int run_and_wait(const std::string& named, const std::vector<std::string>& argum
     return -1;
 }
 
+}  // namespace
+
+int run_and_wait(const std::string& named, const std::vector<std::string>& arguments,
+                 const std::string& working_directory) {
+    const pid_t child = Spawn(named, arguments, working_directory, -1);
+    return child < 0 ? -1 : WaitFor(child);
+}
+
 int run_with_input(const std::string& named, const std::vector<std::string>& arguments,
                    const std::string& input, const std::string& working_directory) {
-    if (named.empty()) return -1;
-    const std::string program = program_file(named);
-    std::vector<char*> argv;
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    if (argv.empty()) argv.push_back(const_cast<char*>(program.c_str()));
-    argv.push_back(nullptr);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (!working_directory.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
-    pid_t child = 0;
-    const bool bare = program.find('/') == std::string::npos;
-    const int started =
-        bare ? posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ)
-             : posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = Spawn(named, arguments, working_directory, fds[0]);
     ::close(fds[0]);
-    if (started != 0) {
+    if (child < 0) {
         ::close(fds[1]);
         return -1;
     }
@@ -94,12 +96,7 @@ int run_with_input(const std::string& named, const std::vector<std::string>& arg
         written += static_cast<std::size_t>(n);
     }
     ::close(fds[1]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+    return WaitFor(child);
 }
 
 namespace {
