@@ -88,6 +88,21 @@ std::string AuthenticationResponse(const std::string& secret, const std::string&
     return text;
 }
 
+GatewayLine ParseGatewayLine(const std::string& line) {
+    GatewayLine parsed;
+    if (StartsWithNoCase(line, "+OK|")) {
+        parsed.kind = GatewayLine::kOk;
+        const std::string rest = WithoutLineEnd(line.substr(4));
+        const auto bar = rest.find('|');
+        parsed.text = rest.substr(0, std::min<std::size_t>(bar, 500));
+        if (bar != std::string::npos) parsed.challenge = rest.substr(bar + 1, 500);
+    } else if (StartsWithNoCase(line, "-ERR|")) {
+        parsed.kind = GatewayLine::kError;
+        parsed.text = WithoutLineEnd(line.substr(5)).substr(0, 500);
+    }
+    return parsed;
+}
+
 int NextMsgTag(int tag) { return tag >= 9999 || tag < 0 ? 1 : tag + 1; }
 
 class CPgwyIncoming;
@@ -359,32 +374,29 @@ bool CPgwyOutgoing::ReadLine(std::string& line) {
 }
 
 void CPgwyOutgoing::Greeting(const std::string& line) {
-    if (StartsWithNoCase(line, "+OK|")) {
-        const std::string rest = WithoutLineEnd(line.substr(4));
-        const auto bar = rest.find('|');
-        log_.eWrite(JwLog::kInformation, 2, 1056, name_, rest.substr(0, std::min<std::size_t>(bar, 500)));
-        const std::string challenge =
-            bar == std::string::npos ? std::string() : rest.substr(bar + 1, 500);
-        if (challenge.empty()) {
+    const GatewayLine parsed = ParseGatewayLine(line);
+    if (parsed.kind == GatewayLine::kOk) {
+        log_.eWrite(JwLog::kInformation, 2, 1056, name_, parsed.text);
+        if (parsed.challenge.empty()) {
             Move("No Challenge Event", kOpen);
             if (!SendPending()) state_ = kClosed;
             return;
         }
-        log_.eWrite(JwLog::kInformation, 2, 1057, name_, challenge);
+        log_.eWrite(JwLog::kInformation, 2, 1057, name_, parsed.challenge);
         Move("Challenge Event", kAuthenticating);
         const std::string key = std::string(kAcquirersKey) + "\\" + std::to_string(acquirer_);
         auto secret = registry::read_string(kHive, key, "Secret");
         if (secret && protect::IsSealedText(*secret)) secret = protect::OpenText(*secret);
         // Without its secret no response is sent: the gateway cannot be answered.
-        if (!secret || secret->empty() || !Write(AuthenticationResponse(*secret, challenge) + '\0')) {
+        if (!secret || secret->empty() ||
+            !Write(AuthenticationResponse(*secret, parsed.challenge) + '\0')) {
             log_.eWrite(JwLog::kError, 1, 1086, name_);
             state_ = kClosed;
             return;
         }
         ArmTimer(table_.Config().authenticating_timeout);
-    } else if (StartsWithNoCase(line, "-ERR|")) {
-        const std::string reason = WithoutLineEnd(line.substr(5, 500));
-        if (!reason.empty()) log_.eWrite(JwLog::kError, 2, 1058, name_, reason);
+    } else if (parsed.kind == GatewayLine::kError) {
+        if (!parsed.text.empty()) log_.eWrite(JwLog::kError, 2, 1058, name_, parsed.text);
         Move("Invalid Address Event", kClosed);
     } else {
         log_.eWrite(JwLog::kError, 2, 1059, name_, WithoutLineEnd(line));
@@ -392,13 +404,14 @@ void CPgwyOutgoing::Greeting(const std::string& line) {
 }
 
 void CPgwyOutgoing::AuthenticationReply(const std::string& line) {
-    if (StartsWithNoCase(line, "+OK|")) {
+    const GatewayLine parsed = ParseGatewayLine(line);
+    if (parsed.kind == GatewayLine::kOk) {
         const std::string rest = WithoutLineEnd(line.substr(4));
         if (!rest.empty()) log_.eWrite(JwLog::kInformation, 2, 1062, name_, rest);
         Move("Authentication Event", kOpen);
         if (!SendPending()) state_ = kClosed;
-    } else if (StartsWithNoCase(line, "-ERR|")) {
-        log_.eWrite(JwLog::kError, 2, 1063, name_, WithoutLineEnd(line.substr(5)));
+    } else if (parsed.kind == GatewayLine::kError) {
+        log_.eWrite(JwLog::kError, 2, 1063, name_, parsed.text);
         Move("Reply Error Event", kClosed);
     } else {
         log_.eWrite(JwLog::kError, 2, 1064, name_, WithoutLineEnd(line));

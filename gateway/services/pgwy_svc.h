@@ -50,6 +50,15 @@ class CAcquirerSet : public gwodbc::CRecordset {
 // The authentication response to a challenge: HMAC-SHA-256 under the secret, in lower-case
 // hexadecimal.
 std::string AuthenticationResponse(const std::string& secret, const std::string& challenge);
+// A line of an acquirer gateway before MIME: "+OK|" text ["|" challenge] or "-ERR|" reason,
+// the prefixes in any case, each part at most 500 characters and without its line end.
+struct GatewayLine {
+    enum Kind { kOk, kError, kOther } kind = kOther;
+    std::string text;       // the greeting or reply text, or the reason
+    std::string challenge;  // after the second "|" of a greeting
+};
+GatewayLine ParseGatewayLine(const std::string& line);
+
 // The next msg-tag after `tag`: 1 ... 9999, then 1.
 int NextMsgTag(int tag);
 

@@ -179,6 +179,29 @@ TEST(PgwyParts, MsgTagsWrapAndTheResponseIsAKeyedHash) {
               pgwy::AuthenticationResponse("Jefe", "what do ya want for nothing?"));
 }
 
+TEST(PgwyParts, GatewayLinesAreGreetingsRepliesOrNeither) {
+    struct Case {
+        const char* line;
+        pgwy::GatewayLine::Kind kind;
+        const char* text;
+        const char* challenge;
+    } cases[] = {
+        {"+OK|Gateway ready|\n", pgwy::GatewayLine::kOk, "Gateway ready", ""},
+        {"+ok|hi|c-1\r\n", pgwy::GatewayLine::kOk, "hi", "c-1"},
+        {"+OK|welcome\n", pgwy::GatewayLine::kOk, "welcome", ""},
+        {"-ERR|busy\n", pgwy::GatewayLine::kError, "busy", ""},
+        {"-err|\n", pgwy::GatewayLine::kError, "", ""},
+        {"HELLO\n", pgwy::GatewayLine::kOther, "", ""},
+        {"+OK", pgwy::GatewayLine::kOther, "", ""},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = pgwy::ParseGatewayLine(c.line);
+        EXPECT_EQ(c.kind, parsed.kind) << c.line;
+        EXPECT_EQ(c.text, parsed.text) << c.line;
+        EXPECT_EQ(c.challenge, parsed.challenge) << c.line;
+    }
+}
+
 TEST_F(PgwySvc, CarriesRequestsOverOwnOrSharedConnections) {
     FakeGateway gateway;
     gateway.Start();
