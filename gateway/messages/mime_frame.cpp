@@ -337,70 +337,77 @@ void CMimeFramerObj::vMakeMIMEHeader() {
 }
 
 std::string CMimeFramerObj::Base64Encode(const std::string& bytes) {
-    std::string out;
-    out.reserve(bytes.size() / 3 * 4 + bytes.size() / 57 + 6);
+    // 57 bytes make one line of 76 characters and its line feed.
+    const std::size_t lines = (bytes.size() + 56) / 57;
+    std::string out(lines * 77 + 1, '\0');
+    char* to = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t whole = bytes.size() / 3 * 3;
     std::size_t column = 0;
-    auto put = [&](char c) {
-        out += c;
-        if (++column == 76) {
-            out += '\n';
+    for (std::size_t i = 0; i < whole; i += 3) {
+        const unsigned group = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
+        to[0] = kAlphabet[(group >> 18) & 63];
+        to[1] = kAlphabet[(group >> 12) & 63];
+        to[2] = kAlphabet[(group >> 6) & 63];
+        to[3] = kAlphabet[group & 63];
+        to += 4;
+        if ((column += 4) == 76) {
+            *to++ = '\n';
             column = 0;
         }
-    };
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const unsigned group = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
-        put(kAlphabet[(group >> 18) & 63]);
-        put(kAlphabet[(group >> 12) & 63]);
-        put(kAlphabet[(group >> 6) & 63]);
-        put(kAlphabet[group & 63]);
     }
-    if (const std::size_t left = bytes.size() - i; left > 0) {
-        const unsigned group = (p[i] << 16) | (left == 2 ? p[i + 1] << 8 : 0);
-        put(kAlphabet[(group >> 18) & 63]);
-        put(kAlphabet[(group >> 12) & 63]);
-        put(left == 2 ? kAlphabet[(group >> 6) & 63] : '=');
-        put('=');
+    if (const std::size_t left = bytes.size() - whole; left > 0) {
+        const unsigned group = (p[whole] << 16) | (left == 2 ? p[whole + 1] << 8 : 0);
+        to[0] = kAlphabet[(group >> 18) & 63];
+        to[1] = kAlphabet[(group >> 12) & 63];
+        to[2] = left == 2 ? kAlphabet[(group >> 6) & 63] : '=';
+        to[3] = '=';
+        to += 4;
+        column += 4;
     }
-    if (out.empty() || out.back() != '\n') out += '\n';
+    if (column != 0 || to == out.data()) *to++ = '\n';
+    out.resize(static_cast<std::size_t>(to - out.data()));
     return out;
 }
 
 std::string CMimeFramerObj::QuotedPrintableEncode(const std::string& bytes) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8 + 4);
+    // At most three characters a byte, with room for the soft line breaks.
+    std::string out(bytes.size() * 4 + 8, '\0');
+    char* to = out.data();
     std::size_t column = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::size_t size = bytes.size();
+    for (std::size_t i = 0; i < size; ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c == '\n') {
-            out += '\n';
+            *to++ = '\n';
             column = 0;
             continue;
         }
-        const bool plain = (c >= 33 && c <= 60) || (c >= 62 && c <= 126) || c == ' ' || c == '\t';
-        const std::size_t width = plain ? 1 : 3;
-        if (column > 74 || (column > 72 && width == 3)) {
-            out += "=\n";
+        const bool blank = c == ' ' || c == '\t';
+        const bool plain = (c >= 33 && c <= 60) || (c >= 62 && c <= 126) || blank;
+        if (column > 74 || (column > 72 && !plain)) {
+            *to++ = '=';
+            *to++ = '\n';
             column = 0;
         }
         if (plain) {
-            out += static_cast<char>(c);
+            *to++ = static_cast<char>(c);
+            ++column;
         } else {
-            out += '=';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            to[0] = '=';
+            to[1] = kHex[c >> 4];
+            to[2] = kHex[c & 15];
+            to += 3;
+            column += 3;
         }
-        column += width;
-        if (c == ' ' || c == '\t') {
-            const bool last = i + 1 == bytes.size() || bytes[i + 1] == '\n' || bytes[i + 1] == '\r';
-            if (last) {
-                out += "=\n";
-                column = 0;
-            }
+        if (blank && (i + 1 == size || bytes[i + 1] == '\n' || bytes[i + 1] == '\r')) {
+            *to++ = '=';
+            *to++ = '\n';
+            column = 0;
         }
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
     return out;
 }
 
