@@ -1,5 +1,6 @@
 #include "acq_serv.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,8 +138,12 @@ unsigned CAcqServService::nConnectionThread(gwsvc::ConnSlot& slot) {
     const int waited = win32::wait_for_one(*socket.hGetEventHandle(), accept_timeout_ * 1000);
     if (waited == win32::kWaitObject0) {
         vHandleRequest(socket, log, slot.name);
-        // The peer reads the reply before the connection goes.
-        win32::clock::sleep_ms(1000);
+        // The peer reads the reply before the connection goes: it is given a second to close
+        // its end, and the slot is free as soon as it has.
+        if (!socket.IsClosed()) {
+            ::shutdown(socket.sGetSockID(), SHUT_WR);
+            win32::wait_for_one(*socket.hGetEventHandle(), 1000);
+        }
     } else if (waited == win32::kWaitTimeout) {
         log.eWrite(JwLog::kWarning, 1, 1034, slot.name);
     } else {
