@@ -220,6 +220,7 @@ class CPgwyOutgoing : public CPgwyObject {
         return socket_.IsClosed() ? nullptr : socket_.hGetEventHandle();
     }
     void Handle(bool from_timer) override;
+    bool HasPending() const override { return !carry_.empty() && !socket_.IsClosed(); }
     bool Send(const std::string& message);
     void CloseGracefully();
     bool Closing() const { return state_ == kClosing; }
@@ -1043,6 +1044,14 @@ bool CPgwyService::bDoWork() {
             for (int i = table.FirstIncoming(); i <= table.LastIncoming(); ++i) table.Remove(i);
         }
         if (table.Empty()) break;
+        int pending = -1;
+        for (int i = 0; i < table.Size() && pending < 0; ++i)
+            if (table.At(i) && table.At(i)->HasPending()) pending = i;
+        if (pending >= 0) {
+            table.At(pending)->Handle(false);
+            table.FinishMarked();
+            continue;
+        }
         std::vector<win32::Waitable*> handles;
         std::vector<std::pair<int, bool>> owners;
         for (int i = 0; i < table.Size(); ++i) {

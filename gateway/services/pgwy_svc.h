@@ -71,6 +71,8 @@ class CPgwyObject {
     virtual ~CPgwyObject() = default;
     virtual win32::Waitable* WaitHandle() = 0;
     virtual void Handle(bool from_timer) = 0;
+    // Bytes already read that hold a further message: handled without a wait.
+    virtual bool HasPending() const { return false; }
     win32::WaitableTimer& Timer() { return timer_; }
     void ArmTimer(std::int64_t seconds);
     void CancelTimer();

@@ -41,6 +41,7 @@ struct FakeGateway {
     std::vector<std::string> received;  // "connection#: what" lines
     std::atomic<int> connections{0};
     win32::Event stop{true, false};
+    win32::Event ended{true, false};  // a session has ended
     std::thread thread;
 
     FakeGateway() { EXPECT_TRUE(listener.Open("127.0.0.1", 0)); }
@@ -100,6 +101,7 @@ struct FakeGateway {
             if (!out.empty()) socket.bWrite(out.data(), static_cast<unsigned long>(out.size()));
         }
         Keep(n, "closed");
+        ended.Set();
     }
 };
 
@@ -299,6 +301,33 @@ TEST_F(PgwySvc, StatusRetryWithoutDelayChangesNothing) {
     EXPECT_EQ("none", merchant.Answer(2));
     service.Stop();
     EXPECT_TRUE(Has(1080));
+}
+
+TEST_F(PgwySvc, AnswersTheGatewaysEchoAndItsClose) {
+    Numbers(pgwy::kServiceKey, {{"ClosingTimeout", 1}});
+    FakeGateway gateway;
+    gateway.answer = [](const std::string& tag, const std::string& body) {
+        CMimeFramerObj echo, answer, close;
+        echo.bSetSETTransportFields("ping", "echo", "7bit", tag.c_str());
+        echo.bMimeEncode();
+        answer.bSetSETPaymentFields(body.data(), body.size(), "binary", tag.c_str());
+        answer.bMimeEncode();
+        close.bSetSETTransportFields("bye", "close", "7bit");
+        close.bMimeEncode();
+        return echo.RawMessage() + answer.RawMessage() + close.RawMessage();
+    };
+    gateway.Start();
+    Acquirer(3, gateway.listener.GetPort(), 1);
+    Child service(PGWYSVC_PROGRAM, {"run"});
+    Merchant merchant(service.Port());
+    merchant.Request("3", "r");
+    EXPECT_EQ("r", merchant.Answer());
+    // The close-reply goes when the closing time is over; the gateway then sees the end.
+    EXPECT_EQ(win32::kWaitObject0, win32::wait_for_one(gateway.ended, 20000));
+    service.Stop();
+    const auto received = gateway.Received();
+    EXPECT_NE(received.end(), std::find(received.begin(), received.end(), "1: echo-reply ping 7bit"));
+    EXPECT_NE(received.end(), std::find(received.begin(), received.end(), "1: close-reply bye 7bit"));
 }
 
 // The HTTP road: settest beside the service posts to an HTTP acquirer.
