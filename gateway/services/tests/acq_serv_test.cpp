@@ -124,6 +124,20 @@ TEST_F(AcqServ, AnswersEachRequestThroughTheAcquirerProgram) {
     EXPECT_TRUE(Has(1022));
 }
 
+TEST_F(AcqServ, AConnectionWaitsForAFreeSlot) {
+    Numbers(acqserv::kServiceKey, {{"MaxConnThreadsAllowed", 1}, {"AcceptTimeOut", 2}});
+    Child service(ACQSERV_PROGRAM, {"run"});
+    const std::uint16_t port = service.Port();
+    ASSERT_NE(0, port);
+    JwTalkingSocket silent("127.0.0.1", port);
+    ASSERT_TRUE(silent.Open());
+    // Served once the silent one's time is up and its slot reaped.
+    EXPECT_EQ("FF00031000700000000000000000000000001x", Exchange(port, Request("x")));
+    EXPECT_TRUE(Has(1001, "1"));
+    EXPECT_TRUE(Has(1034, "0"));
+    EXPECT_EQ(0, service.Stop());
+}
+
 TEST_F(AcqServ, RefusesWrongFramesAndSilentConnections) {
     Child service(ACQSERV_PROGRAM, {"run"});
     const std::uint16_t port = service.Port();
@@ -179,6 +193,21 @@ TEST_F(AcqServ, DoesNotStartWithoutItsSettingsOrItsPin) {
         EXPECT_TRUE(named) << c.value;
         WriteSettings();
         fs::remove(folder_ / "events");
+    }
+    // The administration command keeps the PIN protected; the service opens it.
+    {
+        Child secret(GWSECRET_PROGRAM, {acqserv::kSpecialKey, "SPayPin"});
+        const std::string pin = std::string(kPin) + "\n";
+        ASSERT_EQ(static_cast<ssize_t>(pin.size()), ::write(secret.in, pin.data(), pin.size()));
+        secret.CloseInput();
+        EXPECT_EQ(0, secret.Wait());
+        const auto stored = registry::read_string(kHive, acqserv::kSpecialKey, "SPayPin");
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(protect::IsSealedText(*stored));
+        EXPECT_EQ(kPin, protect::OpenText(*stored));
+        Child child(ACQSERV_PROGRAM, {"run"});
+        EXPECT_NE(0, child.Port());
+        child.Stop();
     }
     // An empty PIN is asked for; the end of input at the prompt cancels the start.
     Texts(acqserv::kSpecialKey, {{"SPayPin", ""}});
