@@ -1,7 +1,6 @@
 #include "acq_serv.h"
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "acq_serv_if.h"
 #include "jw_talking_socket.h"
 #include "win32/clock.h"
+#include "win32/durable_file.h"
 #include "win32/file_names.h"
 #include "win32/process.h"
 
@@ -58,17 +58,11 @@ std::string CAcqServService::StubExchange(const std::string& set_message, JwLog&
     std::lock_guard lock(exchange_);
     const ExchangePaths paths = StubPaths();
     std::string answer;
-    {
-        // The SET message may hold card data: owner-only.
-        const mode_t old = ::umask(077);
-        std::ofstream out(paths.request, std::ios::binary | std::ios::trunc);
-        ::umask(old);
-        if (!out) {
-            std::printf("Could not open file %s!!\n", paths.request.c_str());
-            std::fflush(stdout);
-            return answer;
-        }
-        out.write(set_message.data(), static_cast<std::streamsize>(set_message.size()));
+    // The SET message may hold card data: owner-only, and whole or not at all.
+    if (!win32::replace_file_durably(paths.request, set_message, 0600)) {
+        std::printf("Could not open file %s!!\n", paths.request.c_str());
+        std::fflush(stdout);
+        return answer;
     }
     std::remove(paths.answer.c_str());
     win32::run_with_input(paths.program,

@@ -3,7 +3,6 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -16,6 +15,7 @@
 #include "protect/protect.h"
 #include "registry/registry.h"
 #include "win32/clock.h"
+#include "win32/durable_file.h"
 #include "win32/process.h"
 #include "win32/program_folder.h"
 
@@ -623,12 +623,7 @@ unsigned CPgwyHttpHelper::Run() {
     const std::string request_file = std::string(kRequestBase) + "." + name_;
     const std::string answer_file = std::string(kAnswerBase) + "." + name_;
     const std::string error_file = "ERR." + answer_file;
-    {
-        const mode_t old = ::umask(077);
-        std::ofstream out(request_file, std::ios::binary | std::ios::trunc);
-        ::umask(old);
-        out.write(request_.data(), static_cast<std::streamsize>(request_.size()));
-    }
+    win32::replace_file_durably(request_file, request_, 0600);
     const std::string program = win32::program_folder() + "settest";
     std::vector<std::string> words{program, name_, url_, kRequestBase, kAnswerBase, access};
     if (!proxy.empty()) words.push_back(proxy);

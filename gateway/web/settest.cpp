@@ -3,14 +3,13 @@
 // reads "REQ-BASE.INDEX"; writes the body to "RES-BASE.INDEX" on status 200, else the status
 // line's code and reason to "ERR.RES-BASE.INDEX". ACCESS: 0 the system's setting, 1 direct,
 // 3 through PROXY. Exit 1 after an exchange, 0 after the usage text or an error.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "http/http.h"
+#include "win32/durable_file.h"
 
 namespace {
 
@@ -33,16 +32,12 @@ bool StatusText(const std::string& headers, std::string& text) {
 }
 
 bool WriteFile(const std::string& name, const std::string& bytes) {
-    // An answer may carry card data: owner-only.
-    const mode_t old = ::umask(077);
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    ::umask(old);
-    if (!out) {
+    // An answer may carry card data: owner-only, and whole or not at all.
+    if (!win32::replace_file_durably(name, bytes, 0600)) {
         std::printf("Cannot open file '%s' for writing!\n", name.c_str());
         return false;
     }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    return true;
 }
 
 }  // namespace
