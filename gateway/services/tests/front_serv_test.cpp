@@ -159,8 +159,14 @@ TEST_F(FrontServ, GreetsEchoesForwardsAndClosesOnRequest) {
     EXPECT_EQ("Socket Connection is closing, resend on another connection", reply.Body());
     party.Control("close-reply", "bye");
     EXPECT_TRUE(party.Closed());
-    EXPECT_EQ(0, service.Stop());
     EXPECT_TRUE(Has(1030));
+    // A party still connected when the service stops is told so.
+    Party staying(port);
+    ::kill(service.pid, SIGTERM);
+    ASSERT_TRUE(staying.Receive(reply));
+    EXPECT_STREQ("close", reply.pszGetControl());
+    EXPECT_EQ("User stopping this service", reply.Body());
+    EXPECT_EQ(0, service.Wait());
 }
 
 TEST_F(FrontServ, TimersEndSilentAndIdleConnections) {

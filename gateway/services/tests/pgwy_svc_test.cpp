@@ -285,22 +285,33 @@ TEST_F(PgwySvc, ARefusedGreetingAndASilentGatewayGetNoAnswer) {
     EXPECT_EQ(1, refusing.connections.load());
 }
 
-TEST_F(PgwySvc, StatusRetryWithoutDelayChangesNothing) {
-    FakeGateway gateway;
-    gateway.answer = [](const std::string& tag, const std::string&) {
-        CMimeFramerObj mime;
-        mime.bSetSETTransportFields("later", "status", "7bit", tag.c_str(), "retry", "0");
-        mime.bMimeEncode();
-        return mime.RawMessage();
-    };
-    gateway.Start();
-    Acquirer(1, gateway.listener.GetPort(), 1);
-    Child service(PGWYSVC_PROGRAM, {"run"});
-    Merchant merchant(service.Port());
-    merchant.Request("1", "r");
-    EXPECT_EQ("none", merchant.Answer(2));
-    service.Stop();
-    EXPECT_TRUE(Has(1080));
+// Status answers by class: none answers the request.
+TEST_F(PgwySvc, StatusClassesOfTheGateway) {
+    struct Case {
+        const char* kind;
+        const char* delay;
+        int id;
+    } cases[] = {{"retry", "0", 1080}, {"closing", "", 1078}, {"failed", "", 1076}};
+    for (const auto& c : cases) {
+        fs::remove(folder_ / "events");
+        db_.ExecuteSQL("DELETE FROM jlt_acquirer");
+        FakeGateway gateway;
+        gateway.answer = [&c](const std::string& tag, const std::string&) {
+            CMimeFramerObj mime;
+            mime.bSetSETTransportFields("later", "status", "7bit", tag.c_str(), c.kind,
+                                        *c.delay ? c.delay : nullptr);
+            mime.bMimeEncode();
+            return mime.RawMessage();
+        };
+        gateway.Start();
+        Acquirer(1, gateway.listener.GetPort(), 1);
+        Child service(PGWYSVC_PROGRAM, {"run"});
+        Merchant merchant(service.Port());
+        merchant.Request("1", "r");
+        EXPECT_EQ("none", merchant.Answer(2)) << c.kind;
+        service.Stop();
+        EXPECT_TRUE(Has(c.id)) << c.kind;
+    }
 }
 
 TEST_F(PgwySvc, AnswersTheGatewaysEchoAndItsClose) {
