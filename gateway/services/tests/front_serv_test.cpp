@@ -10,52 +10,14 @@
 #include "jw_talking_socket.h"
 #include "mime_frame.h"
 #include "service_fixture.h"
+#include "setacquirer/set_peers.h"
 #include "win32/events.h"
 
 namespace {
 
 using namespace svctest;
 using namespace std::string_literals;
-
-// A party of the front-end service: reads the greeting, then speaks MIME.
-struct Party {
-    JwTalkingSocket socket;
-    std::string greeting;
-
-    explicit Party(std::uint16_t port) : socket("127.0.0.1", port) {
-        EXPECT_TRUE(socket.Open());
-        unsigned char c = 0;
-        unsigned long got = 0;
-        while (socket.nReadNBytes(&c, 1, &got, 10, 0) == JwTalkingSocket::kReadDone && got == 1) {
-            greeting += static_cast<char>(c);
-            if (c == 0) break;
-        }
-    }
-    void Send(CMimeFramerObj& mime) {
-        ASSERT_TRUE(mime.bMimeEncode());
-        ASSERT_TRUE(mime.bWriteMimeMsgToSocket(socket));
-    }
-    void Payment(const std::string& body, const char* tag) {
-        CMimeFramerObj mime;
-        ASSERT_TRUE(mime.bSetSETPaymentFields(body.data(), body.size(), "binary", tag));
-        Send(mime);
-    }
-    void Control(const char* control, const char* body) {
-        CMimeFramerObj mime;
-        ASSERT_TRUE(mime.bSetSETTransportFields(body, control, "7bit"));
-        Send(mime);
-    }
-    // The next message, decoded; false when the service closed or sent no MIME.
-    bool Receive(CMimeFramerObj& mime) {
-        return mime.nReadMimeMsgFromSocket(socket, 20) == JwTalkingSocket::kReadDone &&
-               mime.bMimeDecode();
-    }
-    bool Closed() {
-        unsigned char c;
-        unsigned long got = 0;
-        return socket.nReadNBytes(&c, 1, &got, 20, 0) != JwTalkingSocket::kReadDone || got == 0;
-    }
-};
+using Party = setpeers::MimeParty;
 
 // A payment service in the test: answers "ANS:" and the SET message, once `release` is set.
 struct FakePaymentService {
@@ -134,30 +96,30 @@ TEST_F(FrontServ, GreetsEchoesForwardsAndClosesOnRequest) {
     Party party(port);
     EXPECT_EQ("+OK|FrontServ ready|\0"s, party.greeting);
 
-    party.Control("echo", "ping");
+    ASSERT_TRUE(party.Control("echo", "ping"));
     CMimeFramerObj reply;
     ASSERT_TRUE(party.Receive(reply));
     EXPECT_STREQ("echo-reply", reply.pszGetControl());
     EXPECT_EQ("ping", reply.Body());
     EXPECT_STREQ("7bit", reply.pszGetContentTransferEncoding());
 
-    party.Payment("Auth\0Req"s, "T7");
+    ASSERT_TRUE(party.Payment("Auth\0Req"s, "T7"));
     ASSERT_TRUE(party.Receive(reply));
     EXPECT_STREQ("set-payment", reply.pszGetContentType());
     EXPECT_STREQ("t7", reply.pszGetMsgTag());
     EXPECT_STREQ("binary", reply.pszGetContentTransferEncoding());
     EXPECT_EQ("ANS:Auth\0Req"s, reply.Body());
 
-    party.Control("close", "bye");
+    ASSERT_TRUE(party.Control("close", "bye"));
     ASSERT_TRUE(party.Receive(reply));
     EXPECT_STREQ("close-reply", reply.pszGetControl());
     EXPECT_EQ("bye", reply.Body());
-    party.Payment("late", "T8");
+    ASSERT_TRUE(party.Payment("late", "T8"));
     ASSERT_TRUE(party.Receive(reply));
     EXPECT_STREQ("status", reply.pszGetControl());
     EXPECT_STREQ("t8", reply.pszGetMsgTag());
     EXPECT_EQ("Socket Connection is closing, resend on another connection", reply.Body());
-    party.Control("close-reply", "bye");
+    ASSERT_TRUE(party.Control("close-reply", "bye"));
     EXPECT_TRUE(party.Closed());
     EXPECT_TRUE(Has(1030));
     // A party still connected when the service stops is told so.
@@ -184,7 +146,7 @@ TEST_F(FrontServ, TimersEndSilentAndIdleConnections) {
     EXPECT_FALSE(Has(1026));  // no "close" for a party that never spoke
 
     Party idle(port);
-    idle.Control("echo", "x");
+    ASSERT_TRUE(idle.Control("echo", "x"));
     CMimeFramerObj reply;
     ASSERT_TRUE(idle.Receive(reply));
     ASSERT_TRUE(idle.Receive(reply));
@@ -201,10 +163,10 @@ TEST_F(FrontServ, DropsAMessageWithNoFreeSlotAndLoopsBackWithoutAPaymentService)
     const std::uint16_t port = service.Port();
     ASSERT_NE(0, port);
     Party party(port);
-    party.Payment("first", "1");
-    party.Payment("second", "2");
+    ASSERT_TRUE(party.Payment("first", "1"));
+    ASSERT_TRUE(party.Payment("second", "2"));
     // The echo is read after both: once it is answered, the second has met the full table.
-    party.Control("echo", "sync");
+    ASSERT_TRUE(party.Control("echo", "sync"));
     CMimeFramerObj reply;
     ASSERT_TRUE(party.Receive(reply));
     EXPECT_STREQ("echo-reply", reply.pszGetControl());
@@ -224,7 +186,7 @@ TEST_F(FrontServ, DropsAMessageWithNoFreeSlotAndLoopsBackWithoutAPaymentService)
     Settings(down, {{"DebugLoopbackIfNoResponse", 1}});
     Child again(FRONTSERV_PROGRAM, {"run"});
     Party loop(again.Port());
-    loop.Payment("mine\0"s, "L1");
+    ASSERT_TRUE(loop.Payment("mine\0"s, "L1"));
     ASSERT_TRUE(loop.Receive(reply));
     EXPECT_EQ("mine\0"s, reply.Body());
     EXPECT_STREQ("l1", reply.pszGetMsgTag());

@@ -15,95 +15,14 @@
 #include "odbc/database.h"
 #include "pgwy_svc.h"
 #include "service_fixture.h"
+#include "setacquirer/set_peers.h"
 #include "win32/events.h"
 
 namespace {
 
 using namespace svctest;
 using namespace std::string_literals;
-
-// An acquirer's gateway in the test: greets each connection with `greeting`, checks an
-// authentication response when `reply` is set, then answers each set-payment by `answer`
-// (empty: silence). Everything the gateway receives is kept.
-struct FakeGateway {
-    JwListeningSocket listener;
-    std::string greeting = "+OK|Gateway ready|\n";
-    std::string reply;  // the authentication reply, after a challenge
-    std::function<std::string(const std::string&, const std::string&)> answer =
-        [](const std::string& tag, const std::string& body) {
-            CMimeFramerObj mime;
-            const std::string text = "ANS:" + body;
-            mime.bSetSETPaymentFields(text.data(), text.size(), "binary", tag.c_str());
-            mime.bMimeEncode();
-            return mime.RawMessage();
-        };
-    std::mutex mutex;
-    std::vector<std::string> received;  // "connection#: what" lines
-    std::atomic<int> connections{0};
-    win32::Event stop{true, false};
-    win32::Event ended{true, false};  // a session has ended
-    std::thread thread;
-
-    FakeGateway() { EXPECT_TRUE(listener.Open("127.0.0.1", 0)); }
-    void Start() { thread = std::thread([this] { Serve(); }); }
-    ~FakeGateway() {
-        stop.Set();
-        if (thread.joinable()) thread.join();
-    }
-    void Keep(int n, const std::string& what) {
-        std::lock_guard lock(mutex);
-        received.push_back(std::to_string(n) + ": " + what);
-    }
-    std::vector<std::string> Received() {
-        std::lock_guard lock(mutex);
-        return received;
-    }
-    void Serve() {
-        win32::Event accept(false, false);
-        listener.BindEvent(accept);
-        std::vector<std::thread> sessions;
-        win32::Waitable* objects[] = {&stop, &accept};
-        while (win32::wait_for_any(objects, win32::kInfinite) == 1) {
-            const int fd = listener.Accept();
-            if (fd < 0) continue;
-            const int n = ++connections;
-            sessions.emplace_back([this, fd, n] { Session(fd, n); });
-        }
-        for (auto& session : sessions) session.join();
-        listener.Close();
-    }
-    void Session(int fd, int n) {
-        JwTalkingSocket socket(fd, nullptr);
-        socket.bWrite(greeting.data(), static_cast<unsigned long>(greeting.size()));
-        if (!reply.empty()) {
-            std::string response(200, '\0');
-            unsigned long got = 0;
-            if (socket.nReadNBytes(reinterpret_cast<unsigned char*>(response.data()), 200, &got, 10, 0) != 3)
-                return;
-            Keep(n, "auth " + response.substr(0, got));
-            socket.bWrite(reply.data(), static_cast<unsigned long>(reply.size()));
-        }
-        std::string carry;
-        while (!stop.IsSet()) {
-            CMimeFramerObj mime;
-            const int read = mime.nReadMimeMsgFromSocket(socket, 1, &carry);
-            if (read == JwTalkingSocket::kReadTimeout) continue;
-            if (read != JwTalkingSocket::kReadDone || !mime.bMimeDecode()) break;
-            const std::string type = mime.pszGetContentType();
-            if (type == "set-transport") {
-                Keep(n, std::string(mime.pszGetControl()) + " " + mime.Body() + " " +
-                            mime.pszGetContentTransferEncoding());
-                continue;
-            }
-            Keep(n, type + " " + mime.pszGetMsgTag() + " " + mime.pszGetContentTransferEncoding() +
-                        " " + mime.Body());
-            const std::string out = answer(mime.pszGetMsgTag(), mime.Body());
-            if (!out.empty()) socket.bWrite(out.data(), static_cast<unsigned long>(out.size()));
-        }
-        Keep(n, "closed");
-        ended.Set();
-    }
-};
+using FakeGateway = setpeers::ScriptedGateway;
 
 class PgwySvc : public ServiceFolder {
   protected:
