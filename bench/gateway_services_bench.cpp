@@ -219,15 +219,11 @@ void BM_EchoRelaySpawning(benchmark::State& state) {
         std::string buffer(40000, '\0');
         unsigned long got = 0;
         if (socket.nReadIPC(buffer.data(), 40000, got, 30) != 3) return;
-        std::istringstream in(buffer.substr(0, got));
-        JwIPCMsgHeader header;
-        header.vRead(in);
-        AcqServIPCMsg request(header, nullptr, nullptr, 0);
-        request.vRead(in);
+        const AcqServPayload request = ReadAcqServPayload(buffer.substr(0, got), nullptr);
         std::string answer;
         {
             std::lock_guard lock(exchange);
-            std::ofstream(msgs / "mer.acq", std::ios::binary) << request.SetMessage();
+            std::ofstream(msgs / "mer.acq", std::ios::binary) << request.set;
             win32::run_with_input(site.acquirer,
                                   {site.acquirer, "-", "AcqServ", msgs.string() + "/", "acq", "mer"},
                                   "acq\n");
@@ -258,13 +254,9 @@ void BM_EchoRelaySpawning(benchmark::State& state) {
             if (!ask.Open() || !ask.bWriteIPC(text.data(), static_cast<unsigned long>(text.size())) ||
                 ask.nReadIPC(buffer.data(), 40000, got, 30) != 3)
                 return;
-            std::istringstream in(buffer.substr(0, got));
-            JwIPCMsgHeader header;
-            header.vRead(in);
-            AcqServIPCMsg answer(header, nullptr, nullptr, 0);
-            answer.vRead(in);
+            const AcqServPayload answer = ReadAcqServPayload(buffer.substr(0, got), nullptr);
             CMimeFramerObj out;
-            out.bSetSETPaymentFields(answer.SetMessage().data(), answer.unGetSETMsgLen(), "binary",
+            out.bSetSETPaymentFields(answer.set.data(), answer.set.size(), "binary",
                                      mime.pszGetMsgTag());
             out.bMimeEncode();
             if (!out.bWriteMimeMsgToSocket(party)) return;

@@ -50,5 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AcqServIPCMsg message(nullptr, nullptr, 0);
     message.vRead(in);
     if (message.unGetSETMsgLen() > size) std::abort();
+    if (ReadAcqServPayload(bytes, nullptr).set.size() > size) std::abort();
     return 0;
 }

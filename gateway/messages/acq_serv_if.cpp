@@ -64,3 +64,22 @@ std::string AcqServIPCMsg::Text() const {
     vWrite(out);
     return out.str();
 }
+
+AcqServPayload ReadAcqServPayload(const std::string& payload, JwLog* log) {
+    std::istringstream in(payload);
+    JwIPCMsgHeader header;
+    header.vRead(in);
+    AcqServPayload read;
+    read.protocol = static_cast<int>(header.GetProtocol());
+    read.type = header.GetMessageA();
+    if (header.GetProtocol() != JwIPCMsgHeader::kPaymentService) {
+        read.result = AcqServPayload::kWrongProtocol;
+    } else if (read.type != 0) {
+        read.result = AcqServPayload::kWrongType;
+    } else {
+        AcqServIPCMsg message(header, log, nullptr, 0);
+        message.vRead(in);
+        read.set = message.SetMessage();
+    }
+    return read;
+}

@@ -39,3 +39,13 @@ class AcqServIPCMsg : public JwIPCMsgHeader {
     JwLog* log_;
     std::string set_;
 };
+
+// What a reader of one frame's payload finds: its header, and the SET message when the header
+// is the payment-service message's (protocol 7, type 0).
+struct AcqServPayload {
+    enum Result { kMessage, kWrongProtocol, kWrongType } result = kMessage;
+    int protocol = 0;
+    unsigned type = 0;
+    std::string set;
+};
+AcqServPayload ReadAcqServPayload(const std::string& payload, JwLog* log);

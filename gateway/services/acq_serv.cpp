@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "acq_serv_if.h"
 #include "jw_talking_socket.h"
@@ -102,21 +101,17 @@ void CAcqServService::vHandleRequest(JwTalkingSocket& socket, JwLog& log,
         return;
     }
     buffer.resize(received);
-    std::istringstream in(buffer);
-    JwIPCMsgHeader header;
-    header.vRead(in);
-    if (header.GetProtocol() != JwIPCMsgHeader::kPaymentService) {
-        log.eWrite(JwLog::kError, 1, 1046, std::to_string(static_cast<int>(header.GetProtocol())));
+    const AcqServPayload request = ReadAcqServPayload(buffer, &log);
+    if (request.result == AcqServPayload::kWrongProtocol) {
+        log.eWrite(JwLog::kError, 1, 1046, std::to_string(request.protocol));
         return;
     }
-    if (header.GetMessageA() != 0) {
-        log.eWrite(JwLog::kError, 1, 1045, std::to_string(header.GetMessageA()));
+    if (request.result == AcqServPayload::kWrongType) {
+        log.eWrite(JwLog::kError, 1, 1045, std::to_string(request.type));
         return;
     }
-    AcqServIPCMsg request(header, &log, nullptr, 0);
-    request.vRead(in);
     log.eWrite(JwLog::kDebug, 1, 1022, name);
-    const std::string answer = StubExchange(request.SetMessage(), log);
+    const std::string answer = StubExchange(request.set, log);
     AcqServIPCMsg reply(&log, reinterpret_cast<const std::uint8_t*>(answer.data()),
                         static_cast<unsigned>(answer.size()));
     const std::string text = reply.Text();

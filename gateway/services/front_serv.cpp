@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 #include "acq_serv_if.h"
 #include "win32/clock.h"
@@ -49,21 +48,17 @@ std::string AskPaymentService(const PaymentService& payment, const std::string& 
     }
     socket.Close();
     buffer.resize(received);
-    std::istringstream in(buffer);
-    JwIPCMsgHeader header;
-    header.vRead(in);
-    if (header.GetProtocol() != JwIPCMsgHeader::kPaymentService) {
-        log.eWrite(JwLog::kError, 1, 1050, std::to_string(static_cast<int>(header.GetProtocol())));
+    const AcqServPayload answer = ReadAcqServPayload(buffer, &log);
+    if (answer.result == AcqServPayload::kWrongProtocol) {
+        log.eWrite(JwLog::kError, 1, 1050, std::to_string(answer.protocol));
         return {};
     }
-    if (header.GetMessageA() != 0) {
-        log.eWrite(JwLog::kError, 1, 1051, std::to_string(header.GetMessageA()));
+    if (answer.result == AcqServPayload::kWrongType) {
+        log.eWrite(JwLog::kError, 1, 1051, std::to_string(answer.type));
         return {};
     }
-    AcqServIPCMsg answer(header, &log, nullptr, 0);
-    answer.vRead(in);
     log.eWrite(JwLog::kDebug, 0, 1009);
-    return answer.SetMessage();
+    return answer.set;
 }
 
 // One party's connection, on its connection thread.

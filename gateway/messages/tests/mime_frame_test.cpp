@@ -23,14 +23,7 @@ std::string Written(const std::string& set_message) {
     return message.Text();
 }
 
-std::string ReadBack(const std::string& text) {
-    std::istringstream in(text);
-    JwIPCMsgHeader header;
-    header.vRead(in);
-    AcqServIPCMsg message(header, nullptr, nullptr, 0);
-    message.vRead(in);
-    return message.SetMessage();
-}
+std::string ReadBack(const std::string& text) { return ReadAcqServPayload(text, nullptr).set; }
 
 TEST(AcqServIPCMsg, WritesItsFieldsAndReadsBackAnyByte) {
     EXPECT_EQ("000700000000000000000000000003abc", Written("abc"));

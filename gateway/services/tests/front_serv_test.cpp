@@ -46,13 +46,9 @@ struct FakePaymentService {
             std::string buffer(5000, '\0');
             unsigned long got = 0;
             if (socket.nReadIPC(buffer.data(), 5000, got, 10) != JwTalkingSocket::kReadDone) continue;
-            std::istringstream in(buffer.substr(0, got));
-            JwIPCMsgHeader header;
-            header.vRead(in);
-            AcqServIPCMsg request(header, nullptr, nullptr, 0);
-            request.vRead(in);
+            const AcqServPayload request = ReadAcqServPayload(buffer.substr(0, got), nullptr);
             win32::wait_for_one(release, win32::kInfinite);
-            const std::string answer = "ANS:" + request.SetMessage();
+            const std::string answer = "ANS:" + request.set;
             const std::string text =
                 AcqServIPCMsg(nullptr, reinterpret_cast<const std::uint8_t*>(answer.data()),
                               static_cast<unsigned>(answer.size()))
