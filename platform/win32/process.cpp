@@ -1,6 +1,8 @@
 #include "process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -26,8 +28,12 @@ std::string program_file(const std::string& program) {
     return program.substr(0, program.size() - kSuffix.size());
 }
 
-int run_and_wait(const std::string& named, const std::vector<std::string>& arguments,
-                 const std::string& working_directory) {
+namespace {
+
+// Starts the program with its standard input from `input_fd` (-1: this process's own); -1
+// when it could not be started.
+pid_t Spawn(const std::string& named, const std::vector<std::string>& arguments,
+            const std::string& working_directory, int input_fd) {
     if (named.empty()) return -1;
     const std::string program = program_file(named);
     std::vector<char*> argv;
@@ -37,6 +43,10 @@ int run_and_wait(const std::string& named, const std::vector<std::string>& argum
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (input_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, input_fd, 0);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    }
     if (!working_directory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
     pid_t child = 0;
@@ -45,13 +55,48 @@ int run_and_wait(const std::string& named, const std::vector<std::string>& argum
         bare ? posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ)
              : posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
+    return started == 0 ? child : -1;
+}
+
+int WaitFor(pid_t child) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
         if (errno != EINTR) return -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
+}
+
+}  // namespace
+
+int run_and_wait(const std::string& named, const std::vector<std::string>& arguments,
+                 const std::string& working_directory) {
+    const pid_t child = Spawn(named, arguments, working_directory, -1);
+    return child < 0 ? -1 : WaitFor(child);
+}
+
+int run_with_input(const std::string& named, const std::vector<std::string>& arguments,
+                   const std::string& input, const std::string& working_directory) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    const pid_t child = Spawn(named, arguments, working_directory, fds[0]);
+    ::close(fds[0]);
+    if (child < 0) {
+        ::close(fds[1]);
+        return -1;
+    }
+    // A child that does not read its input must not end this process: a broken pipe only ends
+    // the write.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::size_t written = 0;
+    while (written < input.size()) {
+        const ssize_t n = ::write(fds[1], input.data() + written, input.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    ::close(fds[1]);
+    return WaitFor(child);
 }
 
 namespace {

@@ -16,6 +16,12 @@ std::string program_file(const std::string& program);
 int run_and_wait(const std::string& program, const std::vector<std::string>& arguments,
                  const std::string& working_directory = {});
 
+// As run_and_wait, with `input` written to the program's standard input, which then ends: the
+// way a secret reaches a program without showing in the process list. No descriptor past the
+// standard three reaches it.
+int run_with_input(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& input, const std::string& working_directory = {});
+
 // Starts the program (a path) with the arguments in a session of its own and does not wait for
 // it. It gets only standard input, output and error: no other descriptor of this process (a
 // listening socket among them) reaches it. True when it started; a started program that ended
