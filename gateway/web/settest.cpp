@@ -66,10 +66,12 @@ int main(int argc, char** argv) {
     http::Request request;
     request.url = url;
     request.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (access == "3" && argc == 7)
+    if (access == "3" && argc == 7) {
+        request.access = http::Access::kProxy;
         request.proxy = argv[6];
-    else if (access == "1")
-        request.direct = true;
+    } else if (access == "1") {
+        request.access = http::Access::kDirect;
+    }
     request.headers = {"Content-Type: application/set-payment",
                        "Content-transfer-encoding: binary",
                        "Content-Length: " + std::to_string(request.body.size())};

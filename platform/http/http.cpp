@@ -294,10 +294,6 @@ std::uint32_t Session::Send(const Request& request, Response& response) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, request.username.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
     }
-    if (!request.proxy.empty())
-        curl_easy_setopt(curl, CURLOPT_PROXY, request.proxy.c_str());
-    else if (request.direct)
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
     if (!request.proxyUsername.empty() || !request.proxyPassword.empty()) {
         curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
         curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, request.proxyUsername.c_str());

@@ -64,10 +64,6 @@ struct Request {
     std::uint32_t securityFlags = 0;  // problems passed over
     std::string username, password;   // the server's credentials (Basic), when set
     std::string proxyUsername, proxyPassword;
-    // Through this proxy when set; else with `direct` through none, not even the one the
-    // environment names; else as the system is set up.
-    std::string proxy;
-    bool direct = false;
     long connectTimeoutSeconds = 30, timeoutSeconds = 120;
     Access access = Access::kDefault;
     std::string proxy;  // "host:port" for Access::kProxy
