@@ -108,6 +108,10 @@ int CConnection::RunScriptResource(std::int16_t scriptId) {
 
 ScriptPtr CConnection::ExecuteScript(ScriptPtr p) {
     while (p != nullptr && !IsCallStopped()) {
+        if (aborted) {
+            p = nullptr;
+            break;
+        }
         // A last odd byte holds no instruction.
         if (p < script_.begin || script_.end - p < 2) {
             p = nullptr;
@@ -164,7 +168,7 @@ ScriptPtr CConnection::RunExec(std::int16_t scriptId) {
 }
 
 bool CConnection::IsCancelled() {
-    if (IsCallStopped() || IsEscapeKeyDown()) return true;
+    if (IsCallStopped() || IsEscapeKeyDown() || aborted) return true;
     if (static_cast<std::int32_t>(GetTicks() - deadline_) > 0) return true;
     PumpMessages();
     return false;

@@ -150,7 +150,7 @@ void CTcpHostConnection::JoinAgencyThread() {
         const std::int64_t waited =
             std::max(win32::clock::elapsed_ms() - start, stepped);
         if (waited >= kAgencyStopMs) {
-            aborted_ = true;
+            aborted = true;
             hold.unlock();
             wake_->event.Set();
             agency_->FailAll(nullptr);
@@ -166,7 +166,7 @@ void CTcpHostConnection::JoinAgencyThread() {
 }
 
 void CTcpHostConnection::Write(const std::uint8_t* data, std::int32_t length, int, bool mask) {
-    if (!connected_ || aborted_ || length <= 0) return;
+    if (!connected_ || aborted || length <= 0) return;
     if (CDiagLog::IsOpen()) CDiagLog::Write(data, length, kDiagSent, mask);
     if (std::this_thread::get_id() == uiThread_) {
         socket_->Send(data, length);
@@ -204,7 +204,7 @@ int CTcpHostConnection::Read(std::uint8_t* buffer, std::int32_t& count, std::int
             count = std::int32_t(n);
             return 0;
         }
-        if (!connected_ || aborted_) return 0;
+        if (!connected_ || aborted) return 0;
         if (GetTicks() - start >= std::uint32_t(std::max(timeoutTicks, 0))) return 0;
         if (keepWaiting && !keepWaiting()) return 0;
         WaitWake(kReadWaitMs);
@@ -213,7 +213,7 @@ int CTcpHostConnection::Read(std::uint8_t* buffer, std::int32_t& count, std::int
 
 void CTcpHostConnection::WaitTicks(std::int32_t ticks, const KeepWaiting& keepWaiting) {
     const std::uint32_t start = GetTicks();
-    while (GetTicks() - start < std::uint32_t(std::max(ticks, 0)) && connected_ && !aborted_ &&
+    while (GetTicks() - start < std::uint32_t(std::max(ticks, 0)) && connected_ && !aborted &&
            (!keepWaiting || keepWaiting())) {
         {
             std::lock_guard<std::mutex> hold(framesLock_);
@@ -227,7 +227,7 @@ void CTcpHostConnection::WaitTicks(std::int32_t ticks, const KeepWaiting& keepWa
 
 bool CTcpHostConnection::ReceivePacket(std::uint8_t* buffer, std::int32_t size) {
     if (size < 2) return false;
-    while (connected_ && !aborted_ && !IsCancelled()) {
+    while (connected_ && !aborted && !IsCancelled()) {
         std::int32_t count = size - 1;
         if (Read(buffer, count, kPacketReadTicks, [this] { return !IsCancelled(); }) != 0)
             return false;
@@ -268,12 +268,21 @@ void CTcpHostConnection::StartAgencyThread() {
     });
 }
 
+CTcpHostConnection::ScriptSession::ScriptSession(CTcpHostConnection& link) : link_(link) {
+    link_.agency_->scriptLock.Lock();
+    link_.scriptRunning_ = true;
+}
+
+CTcpHostConnection::ScriptSession::~ScriptSession() {
+    link_.scriptRunning_ = false;
+    link_.agency_->scriptLock.Unlock();
+}
+
 void CTcpHostConnection::RunAgencyLoop() {
-    while (connected_ && !aborted_) {
-        for (std::int32_t before = agency_->queue.Count(); connected_ && !aborted_ && before > 0;) {
+    while (connected_ && !aborted) {
+        for (std::int32_t before = agency_->queue.Count(); connected_ && !aborted && before > 0;) {
             {
-                LockHold hold(agency_->scriptLock);
-                scriptRunning_ = true;
+                ScriptSession session(*this);
                 GetHost().UpdateStatusDisplay(kHubAuthorizing, 1);
                 SetRunMode(kRunAgencyQueue);
                 // The queue command takes what is queued and does not wait for more.
@@ -283,7 +292,6 @@ void CTcpHostConnection::RunAgencyLoop() {
                 Unbind();
                 const Byte none[1] = {0};
                 SetProgressText(none);
-                scriptRunning_ = false;
                 GetHost().UpdateStatusDisplay(kHubIdle, 0);
             }
             // What came meanwhile and no read of the script took.

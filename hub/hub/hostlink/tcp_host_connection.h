@@ -77,6 +77,19 @@ class CTcpHostConnection : public CConnection {
     // Runs the agency's receive script on one host message (UI thread).
     void RunReceiveScript(const std::string& message);
 
+    // One of the agency's scripts running on this link, for its scope: it holds the agency's
+    // script lock, and host bytes wait in the link's frames for its reads.
+    class ScriptSession {
+      public:
+        explicit ScriptSession(CTcpHostConnection& link);
+        ~ScriptSession();
+        ScriptSession(const ScriptSession&) = delete;
+        ScriptSession& operator=(const ScriptSession&) = delete;
+
+      private:
+        CTcpHostConnection& link_;
+    };
+
     // Replaces the receive script for one whole host message (tests).
     std::function<void(const std::string& message)> onHostMessage;
 
@@ -98,7 +111,6 @@ class CTcpHostConnection : public CConnection {
     CHostFrames frames_;
     std::atomic<bool> connected_{false};
     bool opened_ = false;
-    std::atomic<bool> aborted_{false};
     std::atomic<bool> scriptRunning_{false};
     std::shared_ptr<Wake> wake_;
     std::thread thread_;
