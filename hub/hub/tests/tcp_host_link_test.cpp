@@ -381,5 +381,70 @@ TEST_F(TcpHostLinkTest, AnAgencyThreadThatDoesNotLeaveIsAbortedAfterTenSeconds) 
     EXPECT_NE(answered[0].find("\tSTAT=4\t"), std::string::npos) << answered[0];
 }
 
+// The sample's TCP/IP agencies against agencysim's TCP host: down without a link, approved over
+// it in either framing.
+class SouthTest : public HubTest {
+  protected:
+    std::vector<std::string> Plugins() const override {
+        return {b::SamplePlugin(), HubReplyLayouts(), b::SouthPlugin()};
+    }
+    void TearDown() override {
+        for (int number : {b::kSouthAgency, b::kSouthFfAgency})
+            if (CAgency* agency = FindAgency(number)) StopAgencyConnections(agency);
+        loop.Poll();
+        HubTest::TearDown();
+    }
+    static std::string Sale(const std::string& card) {
+        return "KifaIT002011\tTYPE=NA\tPANN=" + card + "\tEXPD=1228\tAMNT=19.99\tMRCH=M1\x1E";
+    }
+
+    net::UiLoop loop;
+};
+
+TEST_F(SouthTest, ASaleIsAnsweredDownWithoutTheLinkAndApprovedOverItInEitherFraming) {
+    struct Case {
+        int agency;
+        bool terminated;
+        const char* card;
+        const char* down;
+    } cases[] = {
+        {b::kSouthAgency, false, "5500000000000004", "South is down"},
+        {b::kSouthFfAgency, true, "5610591081018250", "South FF is down"},
+    };
+    Ask("KifaIA000000\tLOGON\tWS1\x1E");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.down);
+        CAgency* south = FindAgency(c.agency);
+        ASSERT_NE(south, nullptr);
+        ASSERT_TRUE(south->IsTcpIp());
+        Replies got = Ask(Sale(c.card));
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_NE(got[0].find(std::string("\tSTAT=4\tRSPT=") + c.down + "\t"), std::string::npos)
+            << got[0];
+
+        agencysim::TcpHost simulated({.ports = {0, 0}, .terminated = c.terminated});
+        std::string error;
+        ASSERT_TRUE(simulated.Start(error)) << error;
+        SetPText(south->commSettings + 22, "127.0.0.1");
+        SetPText(south->commSettings + 58, std::to_string(simulated.Port(0)));
+        SetPText(south->commSettings + 94, "127.0.0.1");
+        SetPText(south->commSettings + 130, std::to_string(simulated.Port(1)));
+        StartAgencyConnections(south, loop);
+        ASSERT_NE(south->secondaryConnection, nullptr);
+        got = Ask(Sale(c.card));
+        ASSERT_TRUE(loop.RunUntil(
+            [&] {
+                for (const std::string& r : AnswerQueued()) got.push_back(r);
+                return !got.empty();
+            },
+            10000));
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_NE(got[0].find("\tSTAT=1\tRSPT=APPROVED\tAUTH=654321\x1E"), std::string::npos)
+            << got[0];
+        EXPECT_EQ(simulated.Requests().size(), 1u);
+        StopAgencyConnections(south);
+    }
+}
+
 }  // namespace
 }  // namespace orlen::testing
