@@ -55,7 +55,7 @@ ScriptPtr AgencyQueueLoop(CConnection& c, ScriptPtr body, std::uint32_t typeMask
     ScriptPtr after = body;
     if (agency == nullptr) return after;
     const std::uint32_t start = GetTicks();
-    while (!IsCallStopped()) {
+    while (!c.CallStopped()) {
         CTransaction* t = agency->PopTransaction();
         if (t == nullptr) break;
         if (MatchesMasks(*t, typeMask, statusMask) && t->workStation != nullptr) {
@@ -90,7 +90,7 @@ ScriptPtr BatchLoop(CConnection& c, ScriptPtr body, std::uint32_t typeMask,
     CBatch* batch = ws != nullptr ? ws->CurrentBatch() : nullptr;
     if (batch == nullptr) return after;
     CAgency* agency = c.BoundAgency();
-    for (CTransaction* t = batch->FirstTransaction(); t != nullptr && !IsCallStopped();
+    for (CTransaction* t = batch->FirstTransaction(); t != nullptr && !c.CallStopped();
          t = batch->NextTransaction(t)) {
         if (t->agency == nullptr) t->ResolveIssuer();
         if (MatchesMasks(*t, typeMask, statusMask) && t->agency == agency) {

@@ -78,7 +78,11 @@ CTcpHostConnection::CTcpHostConnection(CAgency* agency, net::UiLoop& loop)
       frames_(Framed(agency)),
       wake_(std::make_shared<Wake>()),
       alive_(std::make_shared<int>(0)),
-      uiThread_(std::this_thread::get_id()) {}
+      uiThread_(std::this_thread::get_id()) {
+    // The agency's thread and the UI thread run the links' scripts beside dial-outs and
+    // settlements: none of them may end another's call.
+    ownsItsCall = true;
+}
 
 CTcpHostConnection::~CTcpHostConnection() { Stop(); }
 

@@ -373,6 +373,8 @@ TEST_F(TcpHostLinkTest, AnAgencyThreadThatDoesNotLeaveIsAbortedAfterTenSeconds) 
     };
     // The script runs once what it says has come.
     ASSERT_TRUE(loop.RunUntil([&] { return got == "SPIN"; }, 10000));
+    // Another call ending does not end this one.
+    CloseProgressWindow();
     StopAgencyConnections(agency);
     EXPECT_TRUE(host.Logged("Agency session aborted - 127.0.0.1 : " + std::to_string(port)));
     EXPECT_EQ(agency->primaryConnection, nullptr);
