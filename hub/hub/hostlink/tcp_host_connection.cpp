@@ -98,12 +98,17 @@ bool CTcpHostConnection::Open() {
     if (opened_) return false;
     opened_ = true;
     StampCallDate();
+    // No host to call: nothing waits for a connect that cannot be made.
+    if (address_.empty() || port_ <= 0 || port_ > 65535) {
+        LogLink("Unable to start connection");
+        return false;
+    }
     auto socket = std::make_shared<net::TcpSocket>(loop_);
     // A connect that has not been made within its time is no link.
     const std::uint32_t start = GetTicks();
     socket->cancelWait = [start] { return GetTicks() - start >= kConnectTicks; };
     const int error = socket->Connect(address_, std::uint16_t(port_));
-    if (error != 0 || port_ <= 0 || port_ > 65535) {
+    if (error != 0) {
         LogLink("Unable to start connection");
         return false;
     }
