@@ -18,6 +18,7 @@
 #include "routines/hub_routines.h"
 #include "setup/records.h"
 #include "setup/workstation.h"
+#include "shared/socket_errors.h"
 #include "transaction/transaction.h"
 #include "win32/clock.h"
 #include "win32/events.h"
@@ -38,6 +39,10 @@ constexpr std::int32_t kPacketReadTicks = 10;
 constexpr std::int32_t kShortestPacket = 4;
 
 bool Framed(const CAgency* agency) { return agency->Word(kAgencyFraming) != 0; }
+
+void LogSocketError(int error) {
+    if (error != 0) HubLogLine(SocketErrorText(error));
+}
 
 std::string PText(const Byte* text) {
     return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text + 1), text[0]);
@@ -109,6 +114,7 @@ bool CTcpHostConnection::Open() {
     socket->cancelWait = [start] { return GetTicks() - start >= kConnectTicks; };
     const int error = socket->Connect(address_, std::uint16_t(port_));
     if (error != 0) {
+        LogSocketError(error);
         LogLink("Unable to start connection");
         return false;
     }
@@ -319,7 +325,7 @@ void CTcpHostConnection::RunAgencyLoop() {
 
 void CTcpHostConnection::OnReceive(int error) {
     if (error != 0) {
-        HubLogError(error);
+        LogSocketError(error);
         return;
     }
     std::uint8_t buffer[kReceiveChunk];
@@ -394,7 +400,7 @@ void CTcpHostConnection::RunReceiveScript(const std::string& message) {
 }
 
 void CTcpHostConnection::OnClose(int error) {
-    HubLogError(error);
+    LogSocketError(error);
     PostHubQueueItem(kQueueRestartAgencies, nullptr, agency_->number, 0, 0);
 }
 

@@ -168,6 +168,7 @@ TEST_F(TcpHostLinkTest, RefusedLinkIsLoggedAndRetriedThirtySecondsLater) {
     StartAgencyConnections(agency, loop);
     const std::string line = "Unable to start connection - 127.0.0.1 : " + std::to_string(port);
     EXPECT_TRUE(host.Logged(line));
+    EXPECT_TRUE(host.Logged("Network error 10061: ")) << host.lines.front();
     EXPECT_EQ(agency->primaryConnection, nullptr);
     EXPECT_EQ(agency->secondaryConnection, nullptr);  // not tried without a primary
     const auto retries = Queued(kQueueStartAgency);
