@@ -60,6 +60,9 @@ ScriptPtr AgencyQueueLoop(CConnection& c, ScriptPtr body, std::uint32_t typeMask
         if (t == nullptr) break;
         if (MatchesMasks(*t, typeMask, statusMask) && t->workStation != nullptr) {
             CWorkStation* ws = t->workStation;
+            // A call of its own runs beside the thread that reads and answers the station's
+            // records: it keeps the station's transaction current while its body runs.
+            if (c.ownsItsCall) ws->lock.Lock();
             {
                 LockHold hold(ws->lock);
                 t->batch = ws->TakeBatch();
@@ -72,6 +75,7 @@ ScriptPtr AgencyQueueLoop(CConnection& c, ScriptPtr body, std::uint32_t typeMask
             t->StampDateTime(c.RunMode());
             if (agency->Word(kAgencyDedicatedLine) == 0) c.FinishTransaction(t);
             c.Unbind();
+            if (c.ownsItsCall) ws->lock.Unlock();
             if (result == nullptr) return nullptr;
             after = result;
         }

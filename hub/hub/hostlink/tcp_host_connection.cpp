@@ -119,6 +119,8 @@ bool CTcpHostConnection::Open() {
         return false;
     }
     socket->cancelWait = nullptr;
+    // A request is written in pieces (its head, then its data) and waits for its answer.
+    socket->SendAtOnce();
     socket->onReceive = [this](int e) { OnReceive(e); };
     socket->onClose = [this](int e) { OnClose(e); };
     socket_ = std::move(socket);
