@@ -68,6 +68,10 @@ const char* const kPlugin = R"(
     EndFor
     Exit
 .end
+)";
+
+// The hub's layouts: the sale the stations send and its answer.
+const char* const kLayouts = R"(
 .resource PpcK 2011 "Sale"
     Text 0 13
     Text 0 5
@@ -102,31 +106,9 @@ std::string TempFolder() {
     return ::mkdtemp(pattern.data());
 }
 
-// South's sales carry a card of its range; its plug-in brings the hub's layouts beside its own.
+// South's sales carry a card of its range.
 const std::string kSouthSale =
     "KifaIT002011\tTYPE=NA\tPANN=5500000000000004\tEXPD=1228\tAMNT=10.06\tMRCH=\x1E";
-const char* const kSouthLayouts = R"(
-.resource PpcK 2011 "Sale"
-    Text 0 13
-    Text 0 5
-    Text 0 0 0 0x09
-    Text 0 5
-    Text 0x0801 0 0 0x09
-    Text 0 5
-    Text 0x0802 0 0 0x09
-    Text 0 5
-    Text 0x0803 0 0 0x09
-    End
-.end
-.resource PacK 2011 "Answer"
-    Literal "KifaRT002011\tSTAT="
-    Text 0x080B
-    Literal "\tAUTH="
-    Text 0x0804
-    Literal "\x1E"
-    End
-.end
-)";
 
 // The communications record of the primary agency naming the host at both ports.
 void PutHosts(std::uint16_t primary, std::uint16_t backup) {
@@ -151,11 +133,12 @@ struct SalesHub {
         registry::set_root(folder + "/registry");
         if (south != 0) {
             std::ofstream(folder + "/BENCH.PLG", std::ios::binary)
-                << builder::Assemble(kSouthLayouts).bytes;
+                << builder::Assemble(kLayouts).bytes;
             std::ofstream(folder + "/" + builder::kSouthFileName, std::ios::binary)
                 << builder::SouthPlugin();
         } else {
-            std::ofstream(folder + "/BENCH.PLG", std::ios::binary) << builder::Assemble(kPlugin).bytes;
+            std::ofstream(folder + "/BENCH.PLG", std::ios::binary)
+                << builder::Assemble(std::string(kPlugin) + kLayouts).bytes;
         }
         SetupFile().Open(SetupFilePath());
         LoadGlobalOptions();

@@ -186,15 +186,35 @@ void CTcpHostConnection::Write(const std::uint8_t* data, std::int32_t length, in
     if (!connected_ || aborted || length <= 0) return;
     if (CDiagLog::IsOpen()) CDiagLog::Write(data, length, kDiagSent, mask);
     if (std::this_thread::get_id() == uiThread_) {
+        {
+            // After what the agency's thread has waiting, not before it.
+            std::lock_guard<std::mutex> hold(outboxLock_);
+            if (!outbox_->empty()) {
+                outbox_->append(reinterpret_cast<const char*>(data), std::size_t(length));
+                return;
+            }
+        }
         socket_->Send(data, length);
         return;
     }
-    // The socket is the UI loop's: the agency's thread has it sent there, in order.
-    auto bytes = std::make_shared<std::string>(reinterpret_cast<const char*>(data),
-                                               std::size_t(length));
+    // The socket is the UI loop's: the agency's thread has it sent there, in order, what it
+    // wrote meanwhile in one piece.
+    {
+        std::lock_guard<std::mutex> hold(outboxLock_);
+        const bool posted = !outbox_->empty();
+        outbox_->append(reinterpret_cast<const char*>(data), std::size_t(length));
+        if (posted) return;
+    }
     std::weak_ptr<net::TcpSocket> socket = socket_;
-    loop_.Post([socket, bytes] {
-        if (auto s = socket.lock()) s->Send(bytes->data(), int(bytes->size()));
+    loop_.Post([this, socket, outbox = outbox_] {
+        auto s = socket.lock();
+        if (s == nullptr) return;
+        std::string bytes;
+        {
+            std::lock_guard<std::mutex> hold(outboxLock_);
+            bytes.swap(*outbox);
+        }
+        s->Send(bytes.data(), int(bytes.size()));
     });
 }
 

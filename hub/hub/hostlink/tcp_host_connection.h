@@ -117,6 +117,8 @@ class CTcpHostConnection : public CConnection {
     std::mutex doneLock_;
     std::condition_variable doneSignal_;
     bool done_ = false;
+    std::mutex outboxLock_;
+    std::shared_ptr<std::string> outbox_ = std::make_shared<std::string>();
     std::shared_ptr<int> alive_;  // what the agency's thread posts to the loop checks it
     std::thread::id uiThread_;
     std::string address_;
