@@ -268,12 +268,7 @@ TEST_F(TcpHostLinkTest, AQueuedSaleGoesOutOnTheAgencyThreadAndItsAnswerFinishesI
     Replies got =
         Ask("KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tEXPD=1228\tAMNT=19.99\tMRCH=M1\x1E");
     EXPECT_FALSE(HasDialOutWork());
-    ASSERT_TRUE(loop.RunUntil(
-        [&] {
-            for (const std::string& r : AnswerQueued()) got.push_back(r);
-            return !got.empty();
-        },
-        10000));
+    got = RunUntilAnswered(loop, got);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_NE(got[0].find("\tAUTH=654321"), std::string::npos) << got[0];
     EXPECT_NE(got[0].find("\tSTAT=1\t"), std::string::npos) << got[0];
@@ -434,13 +429,7 @@ TEST_F(SouthTest, ASaleIsAnsweredDownWithoutTheLinkAndApprovedOverItInEitherFram
         SetPText(south->commSettings + 130, std::to_string(simulated.Port(1)));
         StartAgencyConnections(south, loop);
         ASSERT_NE(south->secondaryConnection, nullptr);
-        got = Ask(Sale(c.card));
-        ASSERT_TRUE(loop.RunUntil(
-            [&] {
-                for (const std::string& r : AnswerQueued()) got.push_back(r);
-                return !got.empty();
-            },
-            10000));
+        got = RunUntilAnswered(loop, Ask(Sale(c.card)));
         ASSERT_EQ(got.size(), 1u);
         EXPECT_NE(got[0].find("\tSTAT=1\tRSPT=APPROVED\tAUTH=654321\x1E"), std::string::npos)
             << got[0];
