@@ -3,6 +3,8 @@
 // file the approved sale is written to), each waiting for its answer before the next; beside a
 // plain server on the same loop that answers each record with itself after appending it to a
 // file and syncing it as the batch store does. Rates in sales per second; p99 of the round trips.
+// The same sales through the TCP/IP agency South instead: its agency thread sends them to
+// agencysim's TCP host on loopback and its receive script finishes each answer.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -24,10 +26,12 @@
 #include "net/tcp_socket.h"
 #include "net/ui_loop.h"
 #include "plugin_builder/assembler.h"
+#include "plugin_builder/sample.h"
 #include "registry/registry.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
 #include "shared/record_buffer.h"
+#include "tcp_host.h"
 
 namespace {
 
@@ -64,6 +68,10 @@ const char* const kPlugin = R"(
     EndFor
     Exit
 .end
+)";
+
+// The hub's layouts: the sale the stations send and its answer.
+const char* const kLayouts = R"(
 .resource PpcK 2011 "Sale"
     Text 0 13
     Text 0 5
@@ -98,15 +106,44 @@ std::string TempFolder() {
     return ::mkdtemp(pattern.data());
 }
 
+// South's sales carry a card of its range.
+const std::string kSouthSale =
+    "KifaIT002011\tTYPE=NA\tPANN=5500000000000004\tEXPD=1228\tAMNT=10.06\tMRCH=\x1E";
+
+// The communications record of the primary agency naming the host at both ports.
+void PutHosts(std::uint16_t primary, std::uint16_t backup) {
+    Byte comm[kCommSettingsSize];
+    DefaultCommSettings(comm);
+    const std::pair<std::size_t, std::string> texts[] = {{22, "127.0.0.1"},
+                                                         {58, std::to_string(primary)},
+                                                         {94, "127.0.0.1"},
+                                                         {130, std::to_string(backup)}};
+    for (const auto& [at, text] : texts) {
+        comm[at] = Byte(text.size());
+        std::memcpy(comm + at + 1, text.data(), text.size());
+    }
+    SetupFile().PutResource(comm, "ComM", kSharedCommId, kCommSettingsSize, "Comm");
+}
+
 struct SalesHub {
-    SalesHub() : folder(TempFolder()) {
+    // South: agency 5 as the primary, its host at the ports; else the stand-alone agency.
+    explicit SalesHub(std::uint16_t south = 0, std::uint16_t backup = 0) : folder(TempFolder()) {
         ResetEngineState();
         E().programFolder = folder;
         registry::set_root(folder + "/registry");
-        std::ofstream(folder + "/BENCH.PLG", std::ios::binary) << builder::Assemble(kPlugin).bytes;
+        if (south != 0) {
+            std::ofstream(folder + "/BENCH.PLG", std::ios::binary)
+                << builder::Assemble(kLayouts).bytes;
+            std::ofstream(folder + "/" + builder::kSouthFileName, std::ios::binary)
+                << builder::SouthPlugin();
+        } else {
+            std::ofstream(folder + "/BENCH.PLG", std::ios::binary)
+                << builder::Assemble(std::string(kPlugin) + kLayouts).bytes;
+        }
         SetupFile().Open(SetupFilePath());
         LoadGlobalOptions();
-        SetWord(GlobalOptions(), 14, 31500);
+        if (south != 0) PutHosts(south, backup);
+        SetWord(GlobalOptions(), 14, south != 0 ? builder::kSouthAgency : 31500);
         SetLong(GlobalOptions(), kGlobalHubPort, FreePort());
         SetupFile().PutResource(GlobalOptions(), "Opts", kGlobalOptionsId, kGlobalOptionsSize,
                                 "Global");
@@ -182,7 +219,8 @@ class StoringEchoServer {
 };
 
 // kRounds sales from each station, one answer record (ended by 0x1E) before the next.
-void Run(net::UiLoop& loop, std::uint16_t port, std::vector<double>& trips) {
+void Run(net::UiLoop& loop, std::uint16_t port, std::vector<double>& trips,
+         const std::string& sale = kSale) {
     struct Station {
         std::unique_ptr<net::TcpSocket> socket;
         int done = 0;
@@ -206,14 +244,14 @@ void Run(net::UiLoop& loop, std::uint16_t port, std::vector<double>& trips) {
                     return;
                 }
                 self->sent = std::chrono::steady_clock::now();
-                self->socket->Send(kSale.data(), int(kSale.size()));
+                self->socket->Send(sale.data(), int(sale.size()));
             }
         };
         s.socket->Connect("127.0.0.1", port);
     }
     for (Station& s : stations) {
         s.sent = std::chrono::steady_clock::now();
-        s.socket->Send(kSale.data(), int(kSale.size()));
+        s.socket->Send(sale.data(), int(sale.size()));
     }
     loop.RunUntil([&] { return finished == kStations; }, 60000);
 }
@@ -235,6 +273,25 @@ void BM_HubSales(benchmark::State& state) {
     zov::bench::AgainstFloor(state, "BM_StoringEchoSales", "2x");
 }
 BENCHMARK(BM_HubSales)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SouthSales(benchmark::State& state) {
+    agencysim::TcpHost host({.ports = {0, 0}});
+    std::string error;
+    if (!host.Start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    SalesHub hub(host.Port(0), host.Port(1));
+    if (!hub.started) {
+        state.SkipWithError("the hub did not start");
+        return;
+    }
+    std::vector<double> trips;
+    for (auto _ : state) Run(hub.loop, hub.app->ListeningPort(), trips, kSouthSale);
+    Report(state, trips);
+    zov::bench::AgainstFloor(state, "BM_StoringEchoSales", "2x");
+}
+BENCHMARK(BM_SouthSales)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StoringEchoSales(benchmark::State& state) {
     net::UiLoop loop;

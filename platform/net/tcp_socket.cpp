@@ -136,6 +136,11 @@ int TcpSocket::LastError() const { return impl_->lastError; }
 
 bool TcpSocket::IsOpen() const { return impl_->socket.is_open(); }
 
+void TcpSocket::SendAtOnce() {
+    std::error_code error;
+    impl_->socket.set_option(tcp::no_delay(true), error);
+}
+
 int TcpSocket::Connect(std::string_view host, std::uint16_t port) {
     std::uint32_t address = 0;
     if (const int error = ResolveHost(host, address)) {

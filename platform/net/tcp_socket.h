@@ -39,6 +39,9 @@ class TcpSocket {
     std::function<bool()> cancelWait;
 
     bool IsOpen() const;
+    // Once connected: what is sent goes out at once, not gathered with what follows (for small
+    // requests that wait for their answers).
+    void SendAtOnce();
     // The peer's address (dotted) and port; empty while not connected.
     std::string PeerAddress(std::uint16_t* port = nullptr) const;
     void Close();

@@ -4,8 +4,13 @@
 // crossed the line. A device on the line, such as a PIN pad, is played the same way.
 //
 //   orlen-agencysim [--check lrc|none] [--dial NUMBER] [--port N] [--log FILE] [--record FILE]
-//                   [--files DIR] STEP... -- PROGRAM [ARG...]
+//                   [--files DIR] [--tcp PORT[,PORT] [--tcp-ff] [--tcp-answer CODE]
+//                   [--tcp-trouble close|badlength]] STEP... -- PROGRAM [ARG...]
 //
+// --tcp also plays a TCP/IP agency's host on the loopback ports (the primary, then the backup):
+// every request frame is approved with CODE (654321 by default); --tcp-ff frames end with 0xFF
+// 0xFF instead of starting with their length; --tcp-trouble spoils the first request
+// (tcp_host.h). --record lists the TCP requests too, each as "tcp" and its data.
 // --dial puts the host behind a modem that connects when NUMBER is dialled, each call's steps
 // answering one dial of it in turn (other numbers get NO CARRIER).
 // The exit status is the program's when every step ran as scripted; otherwise the failure goes
@@ -25,6 +30,7 @@
 #include <vector>
 
 #include "agency_script.h"
+#include "tcp_host.h"
 #include "hostsim/control.h"
 #include "hostsim/simulator.h"
 #include "masked_card.h"
@@ -57,7 +63,8 @@ bool WriteReceived(const std::string& dir, std::string name, const std::string& 
 int Usage() {
     std::fprintf(stderr,
                  "usage: orlen-agencysim [--check lrc|none] [--dial NUMBER] [--port N] [--log FILE] "
-                 "[--record FILE] [--files DIR] STEP... -- PROGRAM [ARG...]\n"
+                 "[--record FILE] [--files DIR] [--tcp PORT[,PORT] [--tcp-ff] [--tcp-answer CODE] "
+                 "[--tcp-trouble close|badlength]] STEP... -- PROGRAM [ARG...]\n"
                  "steps: expect answer=TEXT spoil=TEXT settle=COUNT,CENTS receive[=OPTIONS] "
                  "send=TEXT see=TEXT silence next\n");
     return 2;
@@ -73,6 +80,7 @@ int main(int argc, char** argv) {
     const char* dial = nullptr;
     std::string port = "1";
     std::vector<std::string> steps;
+    orlen::agencysim::TcpHostOptions tcp;
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--check") == 0 && i + 1 < argc) {
@@ -93,6 +101,14 @@ int main(int argc, char** argv) {
             record = argv[++i];
         } else if (std::strcmp(argv[i], "--files") == 0 && i + 1 < argc) {
             files = argv[++i];
+        } else if (std::strcmp(argv[i], "--tcp") == 0 && i + 1 < argc) {
+            if (!orlen::agencysim::ParsePorts(argv[++i], tcp.ports)) return Usage();
+        } else if (std::strcmp(argv[i], "--tcp-ff") == 0) {
+            tcp.terminated = true;
+        } else if (std::strcmp(argv[i], "--tcp-answer") == 0 && i + 1 < argc) {
+            tcp.approval = argv[++i];
+        } else if (std::strcmp(argv[i], "--tcp-trouble") == 0 && i + 1 < argc) {
+            if (!orlen::agencysim::ParseTrouble(argv[++i], tcp.trouble)) return Usage();
         } else {
             steps.emplace_back(argv[i]);
         }
@@ -126,6 +142,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    orlen::agencysim::TcpHost tcpHost(tcp);
+    if (!tcp.ports.empty()) {
+        std::string error;
+        if (!tcpHost.Start(error)) {
+            std::fprintf(stderr, "orlen-agencysim: %s\n", error.c_str());
+            return 1;
+        }
+    }
+
     std::fflush(stdout);
     const pid_t child = fork();
     if (child < 0) {
@@ -146,6 +171,7 @@ int main(int argc, char** argv) {
         WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     simulator.WaitIdle();
     simulator.Stop();
+    tcpHost.Stop();
 
     std::string failure = simulator.failure();
     const auto results = simulator.results();
@@ -164,6 +190,7 @@ int main(int argc, char** argv) {
                 failure = "cannot write the received file " + sim::Describe(r.file_name);
         }
     }
+    for (const auto& request : tcpHost.Requests()) packets += "tcp " + sim::Describe(request) + "\n";
     if (failure.empty() && ok_steps < calls.steps)
         failure = "the program ended after " + std::to_string(ok_steps) + " of " +
                   std::to_string(calls.steps) + " steps";

@@ -2,10 +2,12 @@
 // workstation WS1 on 127.0.0.1 that may settle and WS2 on 127.0.0.2 that may list batches and
 // sees every station's transactions, both on M1.
 //
-//   orlen-hub-setup FOLDER [PORT]
+//   orlen-hub-setup FOLDER [PORT [SOUTH-PORT,BACKUP-PORT]]
 //
 // PORT (default 0: the profile's) is the one the hub listens on. A Setup.orl already there keeps
-// its stations and merchants (the folder goes on from run to run); only its port is set.
+// its stations and merchants (the folder goes on from run to run); only its port is set, and
+// South's hosts when given: the TCP/IP agency 5's communications record then names 127.0.0.1 at
+// both ports.
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/hub_app.h"
@@ -39,12 +43,16 @@ const Entry kEntries[] = {
 };
 constexpr std::int32_t kMerchantNumber = 1003;
 constexpr int kDefaultAgency = 7;
+constexpr std::int16_t kSouthAgency = 5;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: orlen-hub-setup FOLDER [PORT]\n");
+    int south = 0, backup = 0;
+    if ((argc != 2 && argc != 3 && argc != 4) ||
+        (argc == 4 && (std::sscanf(argv[3], "%d,%d", &south, &backup) != 2 || south <= 0 ||
+                       south > 65535 || backup <= 0 || backup > 65535))) {
+        std::fprintf(stderr, "usage: orlen-hub-setup FOLDER [PORT [SOUTH-PORT,BACKUP-PORT]]\n");
         return 2;
     }
     E().programFolder = argv[1];
@@ -54,9 +62,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     SetWord(GlobalOptions(), 14, kDefaultAgency);
-    SetLong(GlobalOptions(), kGlobalHubPort, argc == 3 ? std::atoi(argv[2]) : 0);
+    SetLong(GlobalOptions(), kGlobalHubPort, argc >= 3 ? std::atoi(argv[2]) : 0);
     SetupFile().PutResource(GlobalOptions(), "Opts", kGlobalOptionsId, kGlobalOptionsSize,
                             "Global");
+    if (south != 0) {
+        Byte comm[kCommSettingsSize];
+        DefaultCommSettings(comm);
+        const std::string address = "127.0.0.1";
+        const std::pair<std::size_t, std::string> texts[] = {
+            {22, address}, {58, std::to_string(south)}, {94, address}, {130, std::to_string(backup)}};
+        for (const auto& [at, text] : texts) {
+            comm[at] = Byte(text.size());
+            std::memcpy(comm + at + 1, text.data(), text.size());
+        }
+        SetupFile().PutResource(comm, "ComM", kSouthAgency, kCommSettingsSize, "Comm");
+    }
     if (existed) {
         SetupFile().Close();
         return 0;

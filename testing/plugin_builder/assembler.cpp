@@ -469,6 +469,8 @@ class Assembler {
                                               {"port_alert_options", &agency.port_alert_options},
                                               {"debit_issuer", &agency.debit_issuer},
                                               {"dedicated_line", &agency.dedicated_line},
+                                              {"receive_script", &agency.receive_script},
+                                              {"framing", &agency.framing},
                                               {"stx", &agency.stx},
                                               {"etx", &agency.etx}}
                 : std::map<std::string, int*>{{"card_type", &issuer.card_type},

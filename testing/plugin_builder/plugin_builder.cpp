@@ -86,7 +86,8 @@ std::string AgencyEntry::bytes() const {
     b.PutI16(16, micr_issuer).PutI16(22, options).PutI16(24, first_batch);
     b.PutI16(26, buffer_size).PutI16(28, error_limit).PutI16(30, last_batch);
     b.PutI16(32, max_items).PutI16(34, port_alert_options).PutI16(36, debit_issuer);
-    b.PutI16(38, dedicated_line).PutU8(63, stx).PutU8(64, etx).PutU8(65, block_check ? 1 : 0);
+    b.PutI16(38, dedicated_line).PutI16(40, receive_script).PutI16(42, framing);
+    b.PutU8(63, stx).PutU8(64, etx).PutU8(65, block_check ? 1 : 0);
     return b.str();
 }
 

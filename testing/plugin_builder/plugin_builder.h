@@ -75,7 +75,9 @@ struct AgencyEntry {
     int max_items = 500;
     int port_alert_options = 0;  // bit 0x10: no alert when the port fails to open
     int debit_issuer = 0;
-    int dedicated_line = 0;
+    int dedicated_line = 0;  // line type: 1 TCP/IP
+    int receive_script = 0;  // TCP/IP: run on each host message
+    int framing = 0;         // TCP/IP: 0 length-prefixed frames, else ended by 0xFF 0xFF
     int stx = 0x02;
     int etx = 0x03;
     bool block_check = false;

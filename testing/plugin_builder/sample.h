@@ -22,4 +22,12 @@ inline constexpr const char* kSampleFileName = "NORTH.PLG";
 // The whole file.
 std::string SamplePlugin();
 
+// The TCP/IP sample beside it (testing/agencysim/sample/SOUTH.src): agency 5 "South" with
+// length-prefixed frames for cards from "55", agency 6 "South FF" with frames ended by 0xFF 0xFF
+// for cards from "56", both loaded with the primary agency and answered by agencysim's TCP host.
+inline constexpr int kSouthAgency = 5;
+inline constexpr int kSouthFfAgency = 6;
+inline constexpr const char* kSouthFileName = "SOUTH.PLG";
+std::string SouthPlugin();
+
 }  // namespace orlen::builder

@@ -237,7 +237,7 @@ CAgency* NextAgencyWithWork(CAgency* previous, int kind) {
     }
     for (; at != nullptr; at = at->next) {
         CAgency* agency = At(at);
-        const bool work = kind == 1 ? agency->visitTime == 0 &&
+        const bool work = kind == 1 ? agency->visitTime == 0 && !agency->IsLinkedTcpIp() &&
                                           (agency->pending[0] != 0 || agency->pending[4] != 0 ||
                                            agency->queue.Count() != 0)
                                     : kind == 2 && agency->settleCount != 0;
@@ -249,6 +249,14 @@ CAgency* NextAgencyWithWork(CAgency* previous, int kind) {
         }
     }
     return nullptr;
+}
+
+bool HasDialOutWork() {
+    for (CListItem* at = M().list.First(); at != nullptr; at = at->next) {
+        const CAgency* agency = At(at);
+        if (!agency->IsLinkedTcpIp() && agency->queue.Count() != 0) return true;
+    }
+    return false;
 }
 
 void ClearSettleCounts() {

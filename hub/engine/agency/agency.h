@@ -71,6 +71,8 @@ class CAgency : public CListItem {
     std::int16_t Options() const { return Word(kAgencyOptions); }
     std::int16_t CardType() const { return Word(kAgencyCardType); }
     bool IsTcpIp() const { return Word(kAgencyDedicatedLine) == 1; }
+    // A TCP/IP agency whose host link stands: its own thread sends for it, no dial-out does.
+    bool IsLinkedTcpIp() const { return IsTcpIp() && primaryConnection != nullptr; }
 
     Byte entry[kAgencyEntrySize + 2] = {};
     Byte* commSettings = nullptr;
@@ -86,6 +88,10 @@ class CAgency : public CListItem {
     // A TCP/IP agency's permanent host links (the hub's), owned by whoever opened them.
     CConnection* primaryConnection = nullptr;
     CConnection* secondaryConnection = nullptr;
+    // Held while one of the agency's scripts runs on its host links (the send script on the
+    // agency's thread, the receive script on the UI thread); not the queue's lock, which
+    // whoever queues a transaction takes.
+    CThreadLock scriptLock;
 };
 
 // The list of loaded agencies ("CAgency").
@@ -102,9 +108,11 @@ CAgency* GetCurrentAgency();
 void SetCurrentAgency(CAgency* agency);
 CAgency* PrimaryAgency();
 CAgency* FirstAgency();
-// Agencies with work: kind 1 pending or failed transactions or a non-empty queue, kind 2 a
-// settle count; a walk starts without a previous agency.
+// Agencies with work: kind 1 pending or failed transactions or a non-empty queue (linked TCP/IP
+// agencies left out), kind 2 a settle count; a walk starts without a previous agency.
 CAgency* NextAgencyWithWork(CAgency* previous, int kind);
+// An agency other than a linked TCP/IP one has transactions queued: work for a dial-out.
+bool HasDialOutWork();
 void ClearSettleCounts();
 // A transaction counts at its card type's agencies (status and amount live in its record, so
 // this sits with the transaction's layer).

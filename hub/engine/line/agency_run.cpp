@@ -100,12 +100,16 @@ bool CConnection::RunAgencyScript(std::int16_t scriptId) {
     // One byte more than the agency's size: a received packet is terminated after its data.
     if (size <= 0 || !ReserveBuffers(std::size_t(size) + 1, std::size_t(size) + 1)) return false;
     if (IsStandaloneAgency(E().primaryAgencyNumber) || Open()) {
-        GetHost().BeginAuthorizationWait();
+        if (!ownsItsCall) GetHost().BeginAuthorizationWait();
         calls_.packetsMade = 0;
         calls_.receiveErrors = 0;
         calls_.grossCount = calls_.netCount = 0;
         calls_.grossAmount = calls_.netAmount = 0;
         RunScriptResource(scriptId);
+        if (ownsItsCall) {
+            Close();
+            return !aborted;
+        }
         const bool result = KeepRunning() != 0;
         GlobalScriptFlags() = 0;
         GetHost().EndAuthorizationWait();
@@ -119,7 +123,7 @@ bool CConnection::RunAgencyScript(std::int16_t scriptId) {
 
 void CConnection::AbortCall(const Byte* text) {
     DropLine();
-    CloseProgressWindow();
+    if (!ownsItsCall) CloseProgressWindow();
     if (runMode_ == kRunAgencyQueue && agency_ != nullptr) agency_->FailAll(text);
     if (Byte* server = ServerSettings())
         SetLong(server, kServerAbortedCalls, Long(server, kServerAbortedCalls) + 1);

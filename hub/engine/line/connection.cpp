@@ -85,7 +85,7 @@ bool CConnection::IsOpen() const { return false; }
 void CConnection::WaitTicks(std::int32_t ticks, const KeepWaiting& keepWaiting) {
     const std::uint32_t start = GetTicks();
     std::uint8_t scratch[50];
-    while (static_cast<std::int32_t>(GetTicks() - start) < ticks && !IsCallStopped() &&
+    while (static_cast<std::int32_t>(GetTicks() - start) < ticks && !CallStopped() &&
            !IsEscapeKeyDown()) {
         std::int32_t count = sizeof scratch;
         if (Read(scratch, count, 0, keepWaiting) != 0) count = 0;

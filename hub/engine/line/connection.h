@@ -9,6 +9,7 @@
 //
 // A connection is used by the thread that runs its agency run; only its presence in the
 // "Connect" list is shared, under that list's lock.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -151,6 +152,12 @@ class CConnection : public CListItem {
     std::int32_t& BlockRecords() { return blockRecords_; }
 
     std::uint32_t stopWord = 0;  // set by a host program to end an agency-queue wait
+    // Set by a host program from another thread: the call ends at its next command or wait.
+    std::atomic<bool> aborted{false};
+    // A call of its own beside the one the progress window shows (a host link's): only its own
+    // abort ends it, and it leaves the shared call state alone.
+    bool ownsItsCall = false;
+    bool CallStopped() const;
 
   protected:
     bool open_ = false;

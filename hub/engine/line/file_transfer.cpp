@@ -58,10 +58,10 @@ int CConnection::WaitTransferChar() {
     const std::uint32_t start = GetTicks();
     for (;;) {
         const auto waited = static_cast<std::int32_t>(GetTicks() - start);
-        if (waited >= kCharTicks || IsCallStopped()) return -1;
+        if (waited >= kCharTicks || CallStopped()) return -1;
         Byte c = 0;
         std::int32_t count = 1;
-        if (Read(&c, count, kCharTicks - waited, [] { return !IsCallStopped(); }) != 0) return -1;
+        if (Read(&c, count, kCharTicks - waited, [this] { return !CallStopped(); }) != 0) return -1;
         if (count == 1) return c;
         Idle();
         PumpMessages();

@@ -107,7 +107,11 @@ int CConnection::RunScriptResource(std::int16_t scriptId) {
 }
 
 ScriptPtr CConnection::ExecuteScript(ScriptPtr p) {
-    while (p != nullptr && !IsCallStopped()) {
+    while (p != nullptr && !CallStopped()) {
+        if (aborted) {
+            p = nullptr;
+            break;
+        }
         // A last odd byte holds no instruction.
         if (p < script_.begin || script_.end - p < 2) {
             p = nullptr;
@@ -163,8 +167,10 @@ ScriptPtr CConnection::RunExec(std::int16_t scriptId) {
     return script_.begin;  // not null: the caller continues after its Exec
 }
 
+bool CConnection::CallStopped() const { return ownsItsCall ? aborted.load() : IsCallStopped(); }
+
 bool CConnection::IsCancelled() {
-    if (IsCallStopped() || IsEscapeKeyDown()) return true;
+    if (CallStopped() || IsEscapeKeyDown() || aborted) return true;
     if (static_cast<std::int32_t>(GetTicks() - deadline_) > 0) return true;
     PumpMessages();
     return false;

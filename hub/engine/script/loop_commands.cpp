@@ -55,11 +55,14 @@ ScriptPtr AgencyQueueLoop(CConnection& c, ScriptPtr body, std::uint32_t typeMask
     ScriptPtr after = body;
     if (agency == nullptr) return after;
     const std::uint32_t start = GetTicks();
-    while (!IsCallStopped()) {
+    while (!c.CallStopped()) {
         CTransaction* t = agency->PopTransaction();
         if (t == nullptr) break;
         if (MatchesMasks(*t, typeMask, statusMask) && t->workStation != nullptr) {
             CWorkStation* ws = t->workStation;
+            // A call of its own runs beside the thread that reads and answers the station's
+            // records: it keeps the station's transaction current while its body runs.
+            if (c.ownsItsCall) ws->lock.Lock();
             {
                 LockHold hold(ws->lock);
                 t->batch = ws->TakeBatch();
@@ -72,6 +75,7 @@ ScriptPtr AgencyQueueLoop(CConnection& c, ScriptPtr body, std::uint32_t typeMask
             t->StampDateTime(c.RunMode());
             if (agency->Word(kAgencyDedicatedLine) == 0) c.FinishTransaction(t);
             c.Unbind();
+            if (c.ownsItsCall) ws->lock.Unlock();
             if (result == nullptr) return nullptr;
             after = result;
         }
@@ -90,7 +94,7 @@ ScriptPtr BatchLoop(CConnection& c, ScriptPtr body, std::uint32_t typeMask,
     CBatch* batch = ws != nullptr ? ws->CurrentBatch() : nullptr;
     if (batch == nullptr) return after;
     CAgency* agency = c.BoundAgency();
-    for (CTransaction* t = batch->FirstTransaction(); t != nullptr && !IsCallStopped();
+    for (CTransaction* t = batch->FirstTransaction(); t != nullptr && !c.CallStopped();
          t = batch->NextTransaction(t)) {
         if (t->agency == nullptr) t->ResolveIssuer();
         if (MatchesMasks(*t, typeMask, statusMask) && t->agency == agency) {

@@ -101,13 +101,15 @@ ScriptPtr ReceivePacket(CConnection& c, ScriptPtr p) {
 }
 
 ScriptPtr ParsePacket(CConnection& c, ScriptPtr p) {
+    // Without a workstation the answer goes into the connection's own registers: a host
+    // message is read before the transaction it answers is known.
     CWorkStation* ws = c.BoundWorkStation();
-    if (ws == nullptr) return p + 4;
-    LockHold hold(ws->lock);
+    if (ws != nullptr) ws->lock.Lock();
     const auto length = static_cast<std::size_t>(c.Calls().receivedLength);
     CPacket packet;
     BindPacket(packet, c);
     packet.ParsePacket(c.ReceiveBuffer().data, length, W(p, 1));
+    if (ws != nullptr) ws->lock.Unlock();
     return p + 4;
 }
 

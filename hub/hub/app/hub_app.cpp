@@ -304,7 +304,8 @@ bool CHubApp::OnIdle(long) {
         RunQueueItem(item.kind, item.data, item.value1, item.value2);
         return true;
     }
-    if (WaitingTransactionCount() > 0) {
+    // Linked TCP/IP agencies send from their own threads.
+    if (HasDialOutWork()) {
         Hub().status = kHubAuthorizing;
         AddHubStatistic(kStatCalls, 1);
         StartWorker([this] {

@@ -1,17 +1,27 @@
 #include "hostlink/tcp_host_connection.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 
 #include "agency/agency.h"
 #include "base/buffers.h"
 #include "base/diag_log.h"
 #include "base/engine_state.h"
 #include "base/platform.h"
+#include "host.h"
 #include "net/tcp_socket.h"
 #include "net/ui_loop.h"
 #include "routines/hub_routines.h"
 #include "setup/records.h"
+#include "setup/workstation.h"
+#include "shared/socket_errors.h"
+#include "transaction/transaction.h"
+#include "win32/clock.h"
+#include "win32/events.h"
 
 namespace orlen {
 
@@ -22,8 +32,17 @@ constexpr std::size_t kHostPortText = 58;
 constexpr std::size_t kBackupAddressText = 94;
 constexpr std::size_t kBackupPortText = 130;
 constexpr int kReceiveChunk = 2048;
+constexpr std::int64_t kWakeTickMs = 16;
+constexpr std::int64_t kIdleWaitMs = 600 * kWakeTickMs;
+constexpr std::int64_t kReadWaitMs = 10 * kWakeTickMs;
+constexpr std::int32_t kPacketReadTicks = 10;
+constexpr std::int32_t kShortestPacket = 4;
 
 bool Framed(const CAgency* agency) { return agency->Word(kAgencyFraming) != 0; }
+
+void LogSocketError(int error) {
+    if (error != 0) HubLogLine(SocketErrorText(error));
+}
 
 std::string PText(const Byte* text) {
     return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text + 1), text[0]);
@@ -31,8 +50,44 @@ std::string PText(const Byte* text) {
 
 }  // namespace
 
+struct CTcpHostConnection::Wake {
+    win32::Event event{false, false};
+};
+
+namespace {
+
+// The wake of each agency's thread by agency number, for the queue's callback, which runs on
+// whichever thread queues a transaction.
+struct AgencyWakes {
+    std::mutex lock;
+    std::map<std::int16_t, std::shared_ptr<void>> byAgency;
+    std::map<std::int16_t, std::function<void()>> signal;
+};
+AgencyWakes& Wakes() {
+    static AgencyWakes wakes;
+    return wakes;
+}
+
+void TransactionQueued(CSignalEvent*, std::uint32_t agencyNumber, std::uint32_t) {
+    AgencyWakes& w = Wakes();
+    std::lock_guard<std::mutex> hold(w.lock);
+    const auto it = w.signal.find(std::int16_t(agencyNumber));
+    if (it != w.signal.end()) it->second();
+}
+
+}  // namespace
+
 CTcpHostConnection::CTcpHostConnection(CAgency* agency, net::UiLoop& loop)
-    : agency_(agency), loop_(loop), frames_(Framed(agency)) {}
+    : agency_(agency),
+      loop_(loop),
+      frames_(Framed(agency)),
+      wake_(std::make_shared<Wake>()),
+      alive_(std::make_shared<int>(0)),
+      uiThread_(std::this_thread::get_id()) {
+    // The agency's thread and the UI thread run the links' scripts beside dial-outs and
+    // settlements: none of them may end another's call.
+    ownsItsCall = true;
+}
 
 CTcpHostConnection::~CTcpHostConnection() { Stop(); }
 
@@ -44,21 +99,35 @@ void CTcpHostConnection::LogLink(const char* what) const {
 
 bool CTcpHostConnection::Open() {
     if (connected_) return true;
+    // A script's Open on a link that has been stopped must not bring it back.
+    if (opened_) return false;
+    opened_ = true;
     StampCallDate();
-    socket_ = std::make_unique<net::TcpSocket>(loop_);
-    // A connect that has not been made within its time is no link.
-    const std::uint32_t start = GetTicks();
-    socket_->cancelWait = [start] { return GetTicks() - start >= kConnectTicks; };
-    const int error = socket_->Connect(address_, std::uint16_t(port_));
-    if (error != 0 || port_ <= 0 || port_ > 65535) {
-        socket_.reset();
+    // No host to call: nothing waits for a connect that cannot be made.
+    if (address_.empty() || port_ <= 0 || port_ > 65535) {
         LogLink("Unable to start connection");
         return false;
     }
-    socket_->cancelWait = nullptr;
-    socket_->onReceive = [this](int e) { OnReceive(e); };
-    socket_->onClose = [this](int e) { OnClose(e); };
-    frames_.Reset();
+    auto socket = std::make_shared<net::TcpSocket>(loop_);
+    // A connect that has not been made within its time is no link.
+    const std::uint32_t start = GetTicks();
+    socket->cancelWait = [start] { return GetTicks() - start >= kConnectTicks; };
+    const int error = socket->Connect(address_, std::uint16_t(port_));
+    if (error != 0) {
+        LogSocketError(error);
+        LogLink("Unable to start connection");
+        return false;
+    }
+    socket->cancelWait = nullptr;
+    // A request is written in pieces (its head, then its data) and waits for its answer.
+    socket->SendAtOnce();
+    socket->onReceive = [this](int e) { OnReceive(e); };
+    socket->onClose = [this](int e) { OnClose(e); };
+    socket_ = std::move(socket);
+    {
+        std::lock_guard<std::mutex> hold(framesLock_);
+        frames_.Reset();
+    }
     connected_ = true;
     CConnection::Open();
     LogLink("Connection started");
@@ -66,16 +135,146 @@ bool CTcpHostConnection::Open() {
 }
 
 void CTcpHostConnection::Stop() {
-    if (!connected_) return;
-    connected_ = false;
+    if (connected_) {
+        connected_ = false;
+        socket_->Close();
+        LogLink("Connection stopped");
+    }
+    if (thread_.joinable()) {
+        {
+            AgencyWakes& w = Wakes();
+            std::lock_guard<std::mutex> hold(w.lock);
+            const auto it = w.byAgency.find(agency_->number);
+            if (it != w.byAgency.end() && it->second == wake_) {
+                w.byAgency.erase(it);
+                w.signal.erase(agency_->number);
+                agency_->queue.event.callback = nullptr;
+            }
+        }
+        wake_->event.Set();
+        JoinAgencyThread();
+    }
     socket_.reset();
-    LogLink("Connection stopped");
+}
+
+void CTcpHostConnection::JoinAgencyThread() {
+    // Counted on the platform clock; a manual one stands still, so there the steps count.
+    const bool manual = win32::clock::is_manual();
+    const std::int64_t start = win32::clock::elapsed_ms();
+    std::int64_t stepped = 0;
+    std::unique_lock<std::mutex> hold(doneLock_);
+    while (!done_) {
+        const std::int64_t waited =
+            std::max(win32::clock::elapsed_ms() - start, stepped);
+        if (waited >= kAgencyStopMs) {
+            aborted = true;
+            hold.unlock();
+            wake_->event.Set();
+            agency_->FailAll(nullptr);
+            LogLink("Agency session aborted");
+            hold.lock();
+            break;
+        }
+        doneSignal_.wait_for(hold, std::chrono::milliseconds(manual ? 1 : 10));
+        stepped += 10;
+    }
+    hold.unlock();
+    thread_.join();
 }
 
 void CTcpHostConnection::Write(const std::uint8_t* data, std::int32_t length, int, bool mask) {
-    if (!connected_ || length <= 0) return;
-    socket_->Send(data, length);
+    if (!connected_ || aborted || length <= 0) return;
     if (CDiagLog::IsOpen()) CDiagLog::Write(data, length, kDiagSent, mask);
+    if (std::this_thread::get_id() == uiThread_) {
+        {
+            // After what the agency's thread has waiting, not before it.
+            std::lock_guard<std::mutex> hold(outboxLock_);
+            if (!outbox_->empty()) {
+                outbox_->append(reinterpret_cast<const char*>(data), std::size_t(length));
+                return;
+            }
+        }
+        socket_->Send(data, length);
+        return;
+    }
+    // The socket is the UI loop's: the agency's thread has it sent there, in order, what it
+    // wrote meanwhile in one piece.
+    {
+        std::lock_guard<std::mutex> hold(outboxLock_);
+        const bool posted = !outbox_->empty();
+        outbox_->append(reinterpret_cast<const char*>(data), std::size_t(length));
+        if (posted) return;
+    }
+    std::weak_ptr<net::TcpSocket> socket = socket_;
+    loop_.Post([this, socket, outbox = outbox_] {
+        auto s = socket.lock();
+        if (s == nullptr) return;
+        std::string bytes;
+        {
+            std::lock_guard<std::mutex> hold(outboxLock_);
+            bytes.swap(*outbox);
+        }
+        s->Send(bytes.data(), int(bytes.size()));
+    });
+}
+
+void CTcpHostConnection::WaitWake(std::int64_t ms) { win32::wait_for_one(wake_->event, ms); }
+
+int CTcpHostConnection::Read(std::uint8_t* buffer, std::int32_t& count, std::int32_t timeoutTicks,
+                             const KeepWaiting& keepWaiting) {
+    const std::int32_t room = count;
+    count = 0;
+    if (!connected_) return 1;
+    const std::uint32_t start = GetTicks();
+    for (;;) {
+        std::string message;
+        CHostFrames::Result result;
+        {
+            std::lock_guard<std::mutex> hold(framesLock_);
+            result = frames_.Next(message);
+            if (result == CHostFrames::kLengthError) frames_.Reset();
+        }
+        if (result == CHostFrames::kLengthError) return 1;
+        if (result == CHostFrames::kMessage) {
+            const std::size_t n = std::min(message.size(), std::size_t(std::max(room, 0)));
+            std::memcpy(buffer, message.data(), n);
+            count = std::int32_t(n);
+            return 0;
+        }
+        if (!connected_ || aborted) return 0;
+        if (GetTicks() - start >= std::uint32_t(std::max(timeoutTicks, 0))) return 0;
+        if (keepWaiting && !keepWaiting()) return 0;
+        WaitWake(kReadWaitMs);
+    }
+}
+
+void CTcpHostConnection::WaitTicks(std::int32_t ticks, const KeepWaiting& keepWaiting) {
+    const std::uint32_t start = GetTicks();
+    while (GetTicks() - start < std::uint32_t(std::max(ticks, 0)) && connected_ && !aborted &&
+           (!keepWaiting || keepWaiting())) {
+        {
+            std::lock_guard<std::mutex> hold(framesLock_);
+            frames_.Reset();
+        }
+        WaitWake(kReadWaitMs);
+    }
+    std::lock_guard<std::mutex> hold(framesLock_);
+    frames_.Reset();
+}
+
+bool CTcpHostConnection::ReceivePacket(std::uint8_t* buffer, std::int32_t size) {
+    if (size < 2) return false;
+    while (connected_ && !aborted && !IsCancelled()) {
+        std::int32_t count = size - 1;
+        if (Read(buffer, count, kPacketReadTicks, [this] { return !IsCancelled(); }) != 0)
+            return false;
+        if (count > kShortestPacket) {
+            buffer[count] = 0;
+            Calls().receivedLength = std::int16_t(count);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CTcpHostConnection::SetHost(const Byte* address, const Byte* port) {
@@ -87,34 +286,143 @@ void CTcpHostConnection::SetHostAddress(const std::string& address, int port) {
     port_ = port;
 }
 
+void CTcpHostConnection::StartAgencyThread() {
+    if (thread_.joinable()) return;
+    {
+        AgencyWakes& w = Wakes();
+        std::lock_guard<std::mutex> hold(w.lock);
+        w.byAgency[agency_->number] = wake_;
+        w.signal[agency_->number] = [wake = wake_] { wake->event.Set(); };
+        agency_->queue.event.userData = std::uint32_t(agency_->number);
+        agency_->queue.event.callback = TransactionQueued;
+    }
+    done_ = false;
+    thread_ = std::thread([this] {
+        RunAgencyLoop();
+        std::lock_guard<std::mutex> hold(doneLock_);
+        done_ = true;
+        doneSignal_.notify_all();
+    });
+}
+
+CTcpHostConnection::ScriptSession::ScriptSession(CTcpHostConnection& link) : link_(link) {
+    link_.agency_->scriptLock.Lock();
+    link_.scriptRunning_ = true;
+}
+
+CTcpHostConnection::ScriptSession::~ScriptSession() {
+    link_.scriptRunning_ = false;
+    link_.agency_->scriptLock.Unlock();
+}
+
+void CTcpHostConnection::RunAgencyLoop() {
+    while (connected_ && !aborted) {
+        for (std::int32_t before = agency_->queue.Count(); connected_ && !aborted && before > 0;) {
+            {
+                ScriptSession session(*this);
+                GetHost().UpdateStatusDisplay(kHubAuthorizing, 1);
+                SetRunMode(kRunAgencyQueue);
+                // The queue command takes what is queued and does not wait for more.
+                stopWord = 1;
+                Bind(nullptr, agency_, nullptr, nullptr);
+                RunAgencyScript(agency_->Word(kAgencyQueueScript));
+                Unbind();
+                const Byte none[1] = {0};
+                SetProgressText(none);
+                GetHost().UpdateStatusDisplay(kHubIdle, 0);
+            }
+            // What came meanwhile and no read of the script took.
+            loop_.Post([this, alive = std::weak_ptr<int>(alive_)] {
+                if (alive.lock()) HandleFrames();
+            });
+            const std::int32_t after = agency_->queue.Count();
+            // A script that took nothing would only run again: it waits for the next wake.
+            if (after >= before) break;
+            before = after;
+        }
+        // A manual clock never moves by itself: there the thread waits for its wake alone.
+        WaitWake(win32::clock::is_manual() ? win32::kInfinite : kIdleWaitMs);
+    }
+}
+
 void CTcpHostConnection::OnReceive(int error) {
     if (error != 0) {
-        HubLogError(error);
+        LogSocketError(error);
         return;
     }
     std::uint8_t buffer[kReceiveChunk];
     const int n = socket_->Receive(buffer, sizeof buffer);
     if (n <= 0) return;
     if (CDiagLog::IsOpen()) CDiagLog::Write(buffer, n, kDiagReceived, false);
-    frames_.Append(buffer, std::size_t(n));
-    std::string message;
-    for (;;) {
-        const CHostFrames::Result result = frames_.Next(message);
+    {
+        std::lock_guard<std::mutex> hold(framesLock_);
+        frames_.Append(buffer, std::size_t(n));
+    }
+    // A script of the agency's thread may be reading: it takes what it waits for.
+    if (scriptRunning_) {
+        wake_->event.Set();
+        return;
+    }
+    HandleFrames();
+}
+
+void CTcpHostConnection::HandleFrames() {
+    LockHold hold(agency_->scriptLock);
+    while (connected_) {
+        std::string message;
+        CHostFrames::Result result;
+        {
+            std::lock_guard<std::mutex> frames(framesLock_);
+            result = frames_.Next(message);
+            if (result == CHostFrames::kLengthError) frames_.Reset();
+        }
         if (result == CHostFrames::kNone) return;
         if (result == CHostFrames::kLengthError) {
             HubLogLine("Message length error");
-            frames_.Reset();
             // Not from inside this socket's own notification: the links go through the queue.
             PostHubQueueItem(kQueueRestartAgencies, nullptr, agency_->number, 0, 0);
             return;
         }
-        if (onHostMessage) onHostMessage(message);
-        if (!connected_) return;
+        if (onHostMessage) {
+            onHostMessage(message);
+            continue;
+        }
+        // The primary link keeps the transactions sent and waiting for their answers.
+        auto* primary = dynamic_cast<CTcpHostConnection*>(agency_->primaryConnection);
+        (primary != nullptr ? primary : this)->RunReceiveScript(message);
     }
 }
 
+void CTcpHostConnection::RunReceiveScript(const std::string& message) {
+    const std::int16_t script = agency_->Word(kAgencyReceiveScript);
+    const std::int32_t size = agency_->Word(kAgencyBufferSize);
+    if (script == 0 || size <= 0) return;
+    LockHold hold(agency_->scriptLock);
+    if (!ReserveBuffers(std::size_t(size) + 1, std::size_t(size) + 1)) return;
+    GetHost().UpdateStatusDisplay(kHubAuthorizing, 1);
+    const std::size_t n = std::min(message.size(), std::size_t(size));
+    std::memcpy(ReceiveBuffer().data, message.data(), n);
+    ReceiveBuffer().data[n] = 0;
+    Calls().receivedLength = std::int16_t(n);
+    SetRunMode(kRunSingle);
+    if (CWorkStation* current = CurrentWorkStation()) current->SetCurrentTransaction(nullptr, nullptr);
+    Bind(nullptr, agency_, nullptr, nullptr);
+    const std::int32_t waiting = WaitQueue().Count();
+    RunAgencyScript(script);
+    // The script matched the answer to a transaction it had sent: that one is done.
+    CWorkStation* ws = BoundWorkStation();
+    CTransaction* t = ws != nullptr ? ws->CurrentTransaction() : nullptr;
+    if (t != nullptr && WaitQueue().Count() < waiting) {
+        AddHubStatistic(kStatCalls, 1);
+        t->StampDateTime(RunMode());
+        FinishTransaction(t);
+    }
+    Unbind();
+    GetHost().UpdateStatusDisplay(kHubIdle, 0);
+}
+
 void CTcpHostConnection::OnClose(int error) {
-    HubLogError(error);
+    LogSocketError(error);
     PostHubQueueItem(kQueueRestartAgencies, nullptr, agency_->number, 0, 0);
 }
 
@@ -142,8 +450,10 @@ CTcpHostConnection* OpenLink(CAgency* agency, net::UiLoop& loop, std::size_t add
 void StartAgencyConnections(CAgency* agency, net::UiLoop& loop) {
     StopAgencyConnections(agency);
     if (IsStandaloneAgency(E().primaryAgencyNumber)) return;
-    agency->primaryConnection = OpenLink(agency, loop, kHostAddressText, kHostPortText);
-    if (agency->primaryConnection == nullptr) return;
+    CTcpHostConnection* primary = OpenLink(agency, loop, kHostAddressText, kHostPortText);
+    agency->primaryConnection = primary;
+    if (primary == nullptr) return;
+    primary->StartAgencyThread();
     agency->secondaryConnection = OpenLink(agency, loop, kBackupAddressText, kBackupPortText);
 }
 

@@ -1,12 +1,22 @@
 #pragma once
 // A TCP/IP agency's permanent link to its processor host: a line connection whose line is a TCP
 // socket on the UI loop. Host messages arrive as socket notifications, are cut by the agency's
-// framing and handed to `onHostMessage`. Each agency keeps a primary and a secondary link; a
-// link that cannot be opened is tried again 30 seconds later through the hub queue.
+// framing and run through the agency's receive script, which finishes the transaction they
+// answer. Each agency keeps a primary and a secondary link; a link that cannot be opened is tried
+// again 30 seconds later through the hub queue. The primary link has the agency's thread, which
+// runs the send script whenever transactions are queued for the agency.
+//
+// The socket belongs to the UI loop: what the agency's thread writes is sent from the loop, and
+// while one of its scripts runs the bytes that arrive stay in the link's frames for its
+// synchronous reads; what they leave is handled as host messages once the script has ended.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "base/types.h"
 #include "hostlink/host_frames.h"
@@ -28,18 +38,31 @@ inline constexpr std::int32_t kQueueRestartAgencies = 105;
 inline constexpr std::uint32_t kAgencyRetryTicks = 1800;
 // Longest wait for a connect, in ticks (10 s).
 inline constexpr std::uint32_t kConnectTicks = 600;
+// Longest wait for an agency's thread to leave before its session is aborted, in ms.
+inline constexpr std::int64_t kAgencyStopMs = 10000;
 
 class CTcpHostConnection : public CConnection {
   public:
     CTcpHostConnection(CAgency* agency, net::UiLoop& loop);
     ~CTcpHostConnection() override;
 
+    // Only the first Open connects: a link once stopped stays down until it is made anew.
     bool Open() override;
     void Close() override {}
-    // Closes the socket for good (the links stay up between scripts, so Close does not).
+    // Closes the socket for good (the links stay up between scripts, so Close does not), then
+    // waits for the agency's thread: after 10 seconds its session is aborted, then it is joined.
     void Stop();
     void Write(const std::uint8_t* data, std::int32_t length, int flag, bool maskInLog) override;
     bool IsOpen() const override { return true; }
+    // The next host frame in the agency's framing, for a script that waits for its answer: 0 with
+    // `count` its bytes (0 after the time-out or once the link is down), 1 for a frame whose
+    // head is no length or a link that is not open.
+    int Read(std::uint8_t* buffer, std::int32_t& count, std::int32_t timeoutTicks,
+             const KeepWaiting& keepWaiting) override;
+    // Host frames that come meanwhile are dropped.
+    void WaitTicks(std::int32_t ticks, const KeepWaiting& keepWaiting) override;
+    // A frame of more than 4 bytes, read until the script's call stops.
+    bool ReceivePacket(std::uint8_t* buffer, std::int32_t size) override;
     bool Connected() const { return connected_; }
 
     // Both length-prefixed texts; the port is decimal.
@@ -48,19 +71,56 @@ class CTcpHostConnection : public CConnection {
     const std::string& HostAddress() const { return address_; }
     int Port() const { return port_; }
 
-    // One whole host message on the UI thread (tests and the receive script's runner).
+    // The agency's thread on this link: it sends what is queued for the agency.
+    void StartAgencyThread();
+    void RunAgencyLoop();
+    // Runs the agency's receive script on one host message (UI thread).
+    void RunReceiveScript(const std::string& message);
+
+    // One of the agency's scripts running on this link, for its scope: it holds the agency's
+    // script lock, and host bytes wait in the link's frames for its reads.
+    class ScriptSession {
+      public:
+        explicit ScriptSession(CTcpHostConnection& link);
+        ~ScriptSession();
+        ScriptSession(const ScriptSession&) = delete;
+        ScriptSession& operator=(const ScriptSession&) = delete;
+
+      private:
+        CTcpHostConnection& link_;
+    };
+
+    // Replaces the receive script for one whole host message (tests).
     std::function<void(const std::string& message)> onHostMessage;
 
   private:
+    struct Wake;
     void OnReceive(int error);
     void OnClose(int error);
+    // The whole host messages the frames hold, each to the receive script, until the link
+    // restarts or goes down.
+    void HandleFrames();
     void LogLink(const char* what) const;
+    void WaitWake(std::int64_t ms);
+    void JoinAgencyThread();
 
     CAgency* agency_;
     net::UiLoop& loop_;
-    std::unique_ptr<net::TcpSocket> socket_;
+    std::shared_ptr<net::TcpSocket> socket_;
+    std::mutex framesLock_;
     CHostFrames frames_;
-    bool connected_ = false;
+    std::atomic<bool> connected_{false};
+    bool opened_ = false;
+    std::atomic<bool> scriptRunning_{false};
+    std::shared_ptr<Wake> wake_;
+    std::thread thread_;
+    std::mutex doneLock_;
+    std::condition_variable doneSignal_;
+    bool done_ = false;
+    std::mutex outboxLock_;
+    std::shared_ptr<std::string> outbox_ = std::make_shared<std::string>();
+    std::shared_ptr<int> alive_;  // what the agency's thread posts to the loop checks it
+    std::thread::id uiThread_;
     std::string address_;
     int port_ = 0;
 };

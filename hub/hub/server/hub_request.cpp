@@ -92,6 +92,7 @@ struct EndedTransaction {
     explicit EndedTransaction(CTransaction* t) : transaction(t) {}
     ~EndedTransaction() {
         for (CWorkStation* s = FirstWorkStation(); s != nullptr; s = NextWorkStation(s)) {
+            LockHold hold(s->lock);
             if (s->CurrentTransaction() == transaction) s->SetCurrentTransaction(nullptr, nullptr);
         }
         delete transaction;
@@ -390,6 +391,8 @@ void CHubRequest::ReadTransaction(CWorkStationLink* station) {
     work.replace(0, std::min(request.size(), kMaxRecordLength),
                  request.substr(0, kMaxRecordLength));
     if (transaction != nullptr) {
+        // An agency's thread may be sending one of the station's transactions meanwhile.
+        LockHold hold(station->lock);
         station->PushCurrent();
         station->SetCurrentTransaction(transaction, transaction->record);
         station->ParsePacket(reinterpret_cast<const Byte*>(work.data()), request.size(),
@@ -434,6 +437,7 @@ bool CHubRequest::SelectMerchant() {
 bool CHubRequest::BuildReply(CBatch* batchOrNone) {
     CWorkStationLink* station = workstation;
     if (station == nullptr) return false;
+    LockHold hold(station->lock);
     station->PushCurrent();
     CBatch* keptBatch = station->CurrentBatch();
     if (batchOrNone != nullptr) station->SetCurrentBatch(batchOrNone);

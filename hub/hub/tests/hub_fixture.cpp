@@ -166,6 +166,17 @@ std::vector<std::string> HubTest::Ask(const std::string& record, const char* sta
     return got;
 }
 
+std::vector<std::string> HubTest::RunUntilAnswered(net::UiLoop& loop,
+                                                   std::vector<std::string> got) {
+    loop.RunUntil(
+        [&] {
+            for (const std::string& r : AnswerQueued()) got.push_back(r);
+            return !got.empty();
+        },
+        10000);
+    return got;
+}
+
 std::vector<std::string> HubTest::AnswerQueued() {
     replies.clear();
     AnswerFinishedTransactions();

@@ -58,6 +58,8 @@ class HubTest : public EngineTest {
     std::vector<std::string> Ask(const std::string& record, const char* station = "WS1");
     // The replies of the response queue's answers.
     std::vector<std::string> AnswerQueued();
+    // Runs the loop until there is a reply (those in `got` count), then the replies.
+    std::vector<std::string> RunUntilAnswered(net::UiLoop& loop, std::vector<std::string> got);
 
     HubHost host;
     std::vector<std::string> replies;

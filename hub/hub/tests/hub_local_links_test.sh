@@ -1,13 +1,14 @@
 #!/bin/sh
-# Local programs on the running hub: OrlenHub is the child of orlen-agencysim, which plays the
-# processor behind a modem on COM1 and approves each call with 123456. WS2 (127.0.0.2, sees every
-# station's transactions) logs on and listens; a sale on the named pipe and one through DDE
-# AuthorizeTransaction are each answered with their own approval, a DDE StoreTransaction with
-# its stored record, a web order through HubPay (loaded by the store's driver, on WS1's address)
-# gets its authorization code, and WS2 is sent all four as layout-2011 records.
-#   hub_local_links_test.sh HUB PLUGIN SETUP STATION ORLEN_DDE AGENCYSIM DRIVER HUBPAY
+# Local programs on the running hub: OrlenHub is the child of orlen-agencysim, which plays North's
+# processor behind a modem on COM1, approving each call with 123456, and South's TCP/IP host,
+# approving with 654321. WS2 (127.0.0.2, sees every station's transactions) logs on and listens;
+# a sale on the named pipe and one through DDE AuthorizeTransaction are each answered with their
+# own approval, a DDE StoreTransaction with its stored record, a web order through HubPay (loaded
+# by the store's driver, on WS1's address) for a card of South's gets its authorization code over
+# South's permanent link, and WS2 is sent all four as layout-2011 records.
+#   hub_local_links_test.sh HUB PLUGIN SETUP STATION ORLEN_DDE AGENCYSIM DRIVER HUBPAY SOUTH
 set -u
-hub=$1 plugin=$2 setup=$3 station=$4 dde=$5 agencysim=$6 driver=$7 hubpay=$8
+hub=$1 plugin=$2 setup=$3 station=$4 dde=$5 agencysim=$6 driver=$7 hubpay=$8 south=$9
 root=$(mktemp -d)
 simpid= ws2pid=
 trap 'kill $ws2pid 2>/dev/null; [ -s "$root/run/hub.pid" ] && kill $(cat "$root/run/hub.pid") 2>/dev/null; rm -rf "$root"' EXIT
@@ -15,12 +16,11 @@ fail() { echo "FAILED: $*"; for f in hub.out hub.err ws2.out sim.err; do echo "-
 export ZOV_BOXES=stderr ASAN_OPTIONS=detect_leaks=0 ZOV_DDE_DIR="$root/dde" ZOV_PIPE_DIR="$root/pipes"
 export ZOV_REGISTRY_ROOT="$root/registry"
 port=$((20000 + $$ % 20000))
-mkdir -p "$root/run" && cp "$plugin" "$root/run/" && cp "$hub" "$root/run/OrlenHub"
-"$setup" "$root/run" $port || fail "setup"
+mkdir -p "$root/run" && cp "$plugin" "$south" "$root/run/" && cp "$hub" "$root/run/OrlenHub"
+"$setup" "$root/run" $port $((port + 1)),$((port + 2)) || fail "setup"
 cd "$root/run"
-"$agencysim" --dial 5551234 --record host-record \
-  expect 'answer=APPROVED{FS}123456' next expect 'answer=APPROVED{FS}123456' \
-  next expect 'answer=APPROVED{FS}654321' -- \
+"$agencysim" --dial 5551234 --record host-record --tcp $((port + 1)),$((port + 2)) \
+  expect 'answer=APPROVED{FS}123456' next expect 'answer=APPROVED{FS}123456' -- \
   sh -c 'echo $$ > hub.pid; exec ./OrlenHub' > hub.out 2> hub.err &
 simpid=$!
 for i in $(seq 300); do grep -q "<HUB READY>" hub.out 2>/dev/null && break; sleep 0.1; done
@@ -51,7 +51,7 @@ case "$stored" in
   *) fail "the stored transaction: '$stored'" ;;
 esac
 ordered=$("$driver" register="$hubpay" progid=HubPay.HubPay SrvrPort=$port SrvrIPName=127.0.0.1 \
-  StoreName=M1 order:_cc_number=4111111111111111 order:_cc_expmonth=12 order:_cc_expyear=2028 \
+  StoreName=M1 order:_cc_number=5500000000000004 order:_cc_expmonth=12 order:_cc_expyear=2028 \
   order:_total_total=2500 order:_tax_total=125 order:_shipping_total=0 execute)
 case "$ordered" in
   *"order _payment_auth_code = 654321"*) ;;
@@ -60,8 +60,10 @@ esac
 for i in $(seq 100); do [ "$(grep -c '^KifaRT002011' ws2.out)" -ge 4 ] && break; sleep 0.1; done
 [ "$(grep -c '^KifaRT002011' ws2.out)" -ge 4 ] || fail "WS2 was not sent all four"
 grep -q 'AMNT=7.00.*STAT=0' ws2.out || fail "the stored transaction is not WS2's"
+grep -rqa "Connection started - 127.0.0.1 : $((port + 1))" . || fail "South's link did not start"
 kill -TERM $(cat hub.pid)
 wait $simpid
 status=$?
 [ $status -eq 0 ] || fail "the hub or the host ended with $status"
+grep -q '^tcp .*5500' host-record || fail "South's host did not get the web order"
 echo "hub local links runs passed"

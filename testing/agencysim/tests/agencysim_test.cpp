@@ -1,17 +1,22 @@
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "agency_script.h"
+#include "tcp_host.h"
 
 extern char** environ;
 
@@ -214,6 +219,62 @@ TEST_F(AgencySim, AProgramThatNeverOpensTheLineFailsTheHost) {
     const HostRun run = RunHost({"expect", "--", "true"});
     EXPECT_EQ(run.status, 3) << run.out;
     EXPECT_NE(run.out.find("the program ended after 0 of 1 steps"), std::string::npos) << run.out;
+}
+
+// A client of the TCP host: sends the bytes, then reads until `want` bytes came or the host
+// closed; what came.
+std::string Exchange(std::uint16_t port, const std::string& bytes, std::size_t want) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Only a host that is wrong keeps the client waiting this long.
+    const timeval limit{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string got;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size())) {
+        char buffer[256];
+        ssize_t n;
+        while (got.size() < want && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            got.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return got;
+}
+
+TEST(TcpHost, AnswersEachRequestInItsFramingOrMakesTheTroubleAsked) {
+    const std::string ff = "\xFF\xFF";
+    struct Case {
+        bool terminated;
+        TcpTrouble trouble;
+        std::string sent;
+        std::string answer;  // empty: the host closed
+    } cases[] = {
+        {false, TcpTrouble::kNone, std::string("011\xFF\x00", 5) + "  42\x1C" "4111",
+         std::string("021\xFF\x00", 5) + "42\x1C" "APPROVED\x1C" "654321\x1C"},
+        {true, TcpTrouble::kNone, "short" + ff + "   7\x1C" "4111" + ff,
+         "7\x1C" "APPROVED\x1C" "654321\x1C" + ff},
+        {false, TcpTrouble::kBadLength, std::string("004\xFF\x00", 5) + "AB",
+         std::string("012A\x00", 5) + "0123456789"},
+        {false, TcpTrouble::kClose, std::string("004\xFF\x00", 5) + "AB", ""},
+        {false, TcpTrouble::kNone, std::string("004A\x00", 5) + "AB", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        TcpHost host({.ports = {0, 0}, .terminated = c.terminated, .trouble = c.trouble});
+        std::string error;
+        ASSERT_TRUE(host.Start(error)) << error;
+        // Either port answers.
+        EXPECT_EQ(Exchange(host.Port(1), c.sent, std::max<std::size_t>(c.answer.size(), 1)),
+                  c.answer);
+    }
+    std::vector<std::uint16_t> ports;
+    EXPECT_TRUE(ParsePorts("9100,9101", ports));
+    EXPECT_EQ(ports, (std::vector<std::uint16_t>{9100, 9101}));
+    for (const char* bad : {"", "0", "65536", "1,2,3", "12a", "9100,"})
+        EXPECT_FALSE(ParsePorts(bad, ports)) << bad;
 }
 
 }  // namespace

@@ -72,6 +72,9 @@ TEST(Assembler, RecordsListsAndTemplates) {
 .resource AgcY 7 "North"
     range_list 7
     block_check 1
+    dedicated_line 1
+    receive_script 4
+    framing 1
 .end
 .resource Issu 1 "Visa"
     card_type 1
@@ -107,6 +110,9 @@ TEST(Assembler, RecordsListsAndTemplates) {
     AgencyEntry agency;
     agency.range_list = 7;
     agency.block_check = true;
+    agency.dedicated_line = 1;
+    agency.receive_script = 4;
+    agency.framing = 1;
     IssuerRecord issuer;
     issuer.card_type = 1;
     issuer.max_length = 16;
