@@ -15,6 +15,8 @@
 
 #include "certs/renderers.h"
 #include "odbc/odbc.h"
+#include "win32/durable_file.h"
+#include "win32/file_names.h"
 
 namespace certs {
 namespace {
@@ -236,6 +238,47 @@ int Document::LoadCertificates(const std::vector<std::string>& files) {
 std::string Document::Title(const std::string& view_name) const {
     if (!current_ || current_->data_source().empty()) return {};
     return current_->data_source() + " - " + view_name;
+}
+
+int Document::ProcessWaiting(const std::function<int(int role_id, int form)>& open) {
+    struct Waiting {
+        int role, form;
+        const char* text;
+    };
+    static constexpr Waiting kOrder[] = {{kCardholder, 154, "Cardholder processing %s."},
+                                         {kAcquirer, 155, "Acquirer processing %s."},
+                                         {kMerchant, 156, "Merchant processing %s."}};
+    for (const Waiting& w : kOrder) {
+        RoleContext& context = Context(w.role);
+        if (!context.pending) continue;
+        context.pending = 0;
+        const std::span<const std::uint8_t> message(reply.data.data(), reply.length);
+        const std::string name = SetMessageName(setkit::desk::DecodeWrapper(message));
+        std::string line = w.text;
+        line.replace(line.find("%s"), 2, name);
+        context.LogText(line);
+        if (w.role == kMerchant &&
+            !win32::replace_file_durably(
+                win32::map_file_name(reply_file),
+                std::string_view(reinterpret_cast<const char*>(message.data()), message.size())))
+            context.LogText("Cannot write " + reply_file + ".");
+        if (!context.kit && open(w.role, w.form) != 0) return 0;
+        if (!context.kit) return 0;
+        return setkit::desk::ProcessMessage(context.kit, message, context.reply_target);
+    }
+    return -1;
+}
+
+void Document::ReadSettings(const registry::Profile& profile) {
+    proxy_port = profile.get_string("Settings", "Port");
+    proxy_address = profile.get_string("Settings", "Address");
+    proxy_connect = profile.get_int("Settings", "Connect", -1);
+}
+
+void Document::WriteSettings(registry::Profile& profile) const {
+    profile.write_string("Settings", "Port", proxy_port);
+    profile.write_string("Settings", "Address", proxy_address);
+    profile.write_int("Settings", "Connect", proxy_connect);
 }
 
 }  // namespace certs

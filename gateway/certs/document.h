@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "registry/profile.h"
 #include "setkit/desk_kit.h"
 
 namespace certs {
@@ -59,6 +60,8 @@ class RoleContext : public setkit::desk::Callouts {
 
     LogSink* log = nullptr;
     SharedReply* reply = nullptr;
+    // Where the kit sends replies to a processed message (empty: the wake-up message's URL).
+    std::string reply_target;
     int pending = 0;
     setkit::desk::Kit* kit = nullptr;
 
@@ -119,7 +122,22 @@ class Document {
     // "%s - %s" of the data source and the view name; empty without a data source.
     std::string Title(const std::string& view_name) const;
 
+    // Command 106: the first context, in the order cardholder, acquirer, merchant, with a reply
+    // waiting processes it through its kit; the merchant's reply is first written to
+    // `reply_file`. A context without a kit is opened through `open` (role id and data-source
+    // form; OpenDataSource's result). The kit's result; -1 when no reply waits.
+    int ProcessWaiting(const std::function<int(int role_id, int form)>& open);
+
+    // The proxy settings and the rest of section "Settings" that the document keeps.
+    void ReadSettings(const registry::Profile& profile);
+    void WriteSettings(registry::Profile& profile) const;
+
     SharedReply reply;
+    std::string reply_file = "c:\\pinitres.msg";
+    // 1 while a request sequence or an exchange runs; Stop clears it.
+    int busy = 0;
+    std::string proxy_address, proxy_port;
+    int proxy_connect = -1;  // 1 through the proxy, 0 direct, else the system's default
     // The rounds a new key store's PIN key takes.
     setkit::desk::InstallOptions install_options;
 

@@ -62,6 +62,13 @@ const char* const kErrorCodes[] = {
     "Certificate key usage does not match basic constraint",
     "Certificate basic constraint path length wrong"};
 
+const char* const kSetMessages[] = {
+    "PInitReq", "PInitRes", "PReq", "PRes", "InqReq", "InqRes", "AuthReq", "AuthRes",
+    "AuthRevReq", "AuthRevRes", "CapReq", "CapRes", "CapRevReq", "CapRevRes", "CredReq",
+    "CredRes", "CredRevReq", "CredRevRes", "PCertReq", "PCertRes", "BatchAdminReq",
+    "BatchAdminRes", "CardCInitReq", "CardCInitRes", "AqCInitReq", "AqCInitRes", "RegFormReq",
+    "RegFormRes", "CertReq", "CertRes", "CertInqReq", "CertInqRes", "Error"};
+
 template <std::size_t N>
 std::string Lookup(const char* const (&table)[N], long index) {
     return index >= 0 && static_cast<std::size_t>(index) < N ? table[index] : "Unknown";
@@ -172,6 +179,8 @@ std::string TransactionTypeName(int value) { return value == 25 ? "" : Lookup(kT
 std::string TransactionStateName(int value) { return Lookup(kTransactionStates, value); }
 std::string ToolkitStateName(int value) { return Lookup(kToolkitStates, value); }
 std::string SeverityName(int value) { return Lookup(kSeverities, static_cast<long>(value) - 1); }
+std::string SetMessageName(int type) { return Lookup(kSetMessages, type); }
+
 std::string ErrorCodeText(int code) { return Lookup(kErrorCodes, static_cast<long>(code) - 2400); }
 
 std::string ParameterText(const setkit::desk::ErrorParameter& p) {

@@ -16,10 +16,12 @@ namespace setkit::desk {
 enum class Role { kCardholder, kMerchant, kAcquirer };
 
 inline constexpr int kOk = 0;
+inline constexpr int SE_IncompleteWrapper = 2401;
 inline constexpr int SE_RecordNotFound = 2407;
 inline constexpr int SE_CalloutError = 2430;
 inline constexpr int SE_CertificateInvalid = 2437;
 inline constexpr int SE_Reinstall = 2441;
+inline constexpr int SE_Unimplemented = 2446;
 inline constexpr int SE_InvalidPin = 2453;
 inline constexpr int SE_Database = 2460;
 inline constexpr int SE_InvalidArgument = 2462;
@@ -112,6 +114,11 @@ int DeleteMerchantBrand(Kit* kit, long merchant_id_type, const std::string& merc
 
 // The SET message type a message wrapper carries (0 to 32), -1 when it is not one.
 int DecodeWrapper(std::span<const std::uint8_t> message);
+
+// A SET message waiting for the role: its wrapper decoded and the message handled, replies
+// going to `reply_target` (empty: the wake-up message's URL). A message that is no wrapper is
+// reported (2401); the kit handles no message exchange yet (2446).
+int ProcessMessage(Kit* kit, std::span<const std::uint8_t> message, const std::string& reply_target);
 
 // The kit's connection, for the browser's reads; null without a kit.
 SQLHDBC Connection(const Kit* kit);
