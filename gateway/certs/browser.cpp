@@ -280,7 +280,8 @@ std::vector<bool> UnprintableColumns(const std::vector<std::vector<std::string>>
 bool PrintTable(printer::PageDevice& device, const std::string& data_source, int table_id,
                 const std::vector<std::vector<std::string>>& cells) {
     const std::vector<ColumnSpec>& columns = TableColumns(table_id);
-    const int height = std::max(1, device.text_metrics().height);
+    const printer::TextMetrics metrics = device.text_metrics();
+    const int height = std::max(1, metrics.height + metrics.external_leading);
     int margin = 0;
     for (char c = 32; c < 127; ++c) margin = std::max(margin, device.text_width(std::string(1, c)));
     int widest = 0;

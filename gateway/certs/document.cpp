@@ -119,6 +119,59 @@ void RoleContext::ErrorNotice(const setkit::desk::ErrorReport& report) {
     }
 }
 
+int RoleContext::Message(const setkit::desk::MessageEvent& event) {
+    using E = setkit::desk::MessageEvent;
+    auto info = [&] {
+        if (event.info) {
+            const std::string text = CertificateInfoText(*event.info, locale);
+            if (!text.empty()) LogText(text);
+        }
+    };
+    auto ca_message = [&] {
+        if (event.ca_message) LogText(DirectoryString(event.ca_message->type, event.ca_message->data));
+    };
+    auto registration = [&](int id_base) {
+        if (event.form && form) form(*event.form, id_base);
+    };
+    switch (event.kind) {
+        case E::kCardCInitRes: info(); break;
+        case E::kCardRegFormRes:
+            // The kit calls this twice: first with the certificate information, then the form.
+            if (!event.form) {
+                info();
+            } else {
+                LogText("Processing Cardholder RegFormRes");
+                registration(2000);
+            }
+            break;
+        case E::kCardCertRes:
+        case E::kCardCertInqRes: ca_message(); break;
+        case E::kCardPInitRes: LogText("Processing Cardholder PInitRes"); break;
+        case E::kCardPRes: LogText("Processing Cardholder PRes"); break;
+        case E::kMerchantCInitRes:
+            info();
+            registration(4000);
+            break;
+        case E::kMerchantCertRes:
+            info();
+            ca_message();
+            break;
+        case E::kMerchantCapRes: LogText("Processed CapRes."); break;
+        case E::kMerchantInqReq: LogText("Processed InqReq."); break;
+        case E::kAcquirerCInitRes:
+            info();
+            registration(3000);
+            break;
+        case E::kAcquirerAuthReq: LogText("Processing Acquirer AuthReq"); break;
+        case E::kAcquirerCapReq: LogText("Processing Acquirer CapReq"); break;
+        case E::kCardInqRes:
+        case E::kMerchantPInitReq:
+        case E::kMerchantPReq:
+        case E::kMerchantAuthRes: break;
+    }
+    return 0;
+}
+
 int RoleContext::SendMessage(int target, std::span<const std::uint8_t> message) {
     if (target == -1 && reply) {
         reply->length = std::min(message.size(), kReplySize);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "certs/renderers.h"
 #include "registry/profile.h"
 #include "setkit/desk_kit.h"
 
@@ -54,12 +55,17 @@ class RoleContext : public setkit::desk::Callouts {
     void Disconnect() override;
     int SqlError(SQLRETURN code, SQLHSTMT statement) override;
     void ErrorNotice(const setkit::desk::ErrorReport& report) override;
+    // The kit's message events: their log lines and the registration form through `form`.
+    int Message(const setkit::desk::MessageEvent& event) override;
     // The send callout: target -1 copies the message into the shared reply buffer and sets the
     // pending flag (0); any other target goes to the transport, which is not there yet (1).
     int SendMessage(int target, std::span<const std::uint8_t> message);
 
     LogSink* log = nullptr;
     SharedReply* reply = nullptr;
+    // Shows the registration form with its value field ids from the base; true for OK.
+    std::function<bool(std::vector<setkit::desk::RegistrationField>&, int id_base)> form;
+    LocaleFormat locale;
     // Where the kit sends replies to a processed message (empty: the wake-up message's URL).
     std::string reply_target;
     int pending = 0;

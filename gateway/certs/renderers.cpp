@@ -183,6 +183,17 @@ std::string SetMessageName(int type) { return Lookup(kSetMessages, type); }
 
 std::string ErrorCodeText(int code) { return Lookup(kErrorCodes, static_cast<long>(code) - 2400); }
 
+std::string CertificateInfoText(const setkit::desk::CertificateInfo& info, const LocaleFormat& locale) {
+    if (!info.present) return {};
+    auto directory = [](const setkit::desk::DirectoryText& d) { return DirectoryString(d.type, d.data); };
+    return "Processing CInitRes\r\nPublic  key valid between " + Timestamp(info.public_start, locale) +
+           " and " + Timestamp(info.public_end, locale) + ".\r\nPrivate key valid between " +
+           Timestamp(info.private_start, locale) + " and " + Timestamp(info.private_end, locale) +
+           "\r\nCountry     : " + Printable(info.country) + "\r\nOrganization: " +
+           directory(info.organization) + "\r\nBrand       : " + directory(info.brand) +
+           "\r\nPolicy      : " + directory(info.policy);
+}
+
 std::string ParameterText(const setkit::desk::ErrorParameter& p) {
     const bool empty = p.null || p.bytes.empty();
     switch (p.type) {

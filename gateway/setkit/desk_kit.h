@@ -56,6 +56,42 @@ struct ErrorReport {
     std::vector<ErrorEntry> errors;
 };
 
+// A directory string as the kit hands it over: 30 BMPString, 19 PrintableString.
+struct DirectoryText {
+    int type = 0;
+    std::vector<std::uint8_t> data;
+};
+
+// What a certificate response tells of the new certificate: validity periods (seconds since
+// 1970), country, organization, brand and policy.
+struct CertificateInfo {
+    bool present = false;
+    std::uint32_t public_start = 0, public_end = 0, private_start = 0, private_end = 0;
+    std::vector<std::uint8_t> country;
+    DirectoryText organization, brand, policy;
+};
+
+// One field of a registration form: its name and its value with the value's string type.
+struct RegistrationField {
+    std::string name;
+    int value_type = 0;
+    std::string value;
+};
+
+// A SET message event of a role that the kit tells the program about, with what it carries.
+struct MessageEvent {
+    enum Kind {
+        kCardCInitRes, kCardRegFormRes, kCardCertRes, kCardCertInqRes, kCardPInitRes, kCardPRes,
+        kCardInqRes, kMerchantCInitRes, kMerchantCertRes, kMerchantPInitReq, kMerchantPReq,
+        kMerchantAuthRes, kMerchantCapRes, kMerchantInqReq, kAcquirerCInitRes, kAcquirerAuthReq,
+        kAcquirerCapReq
+    };
+    Kind kind = kCardInqRes;
+    const CertificateInfo* info = nullptr;
+    const DirectoryText* ca_message = nullptr;
+    std::vector<RegistrationField>* form = nullptr;  // filled in by the program
+};
+
 // What the program supplies. Connect opens the context's data source (its name, user and
 // password are the program's) into `connection`: 0, or its error after its own report.
 class Callouts {
@@ -66,6 +102,8 @@ class Callouts {
     // A failed statement (or SQL_NULL_HSTMT for the connection): 2407 for no data, else 2460.
     virtual int SqlError(SQLRETURN code, SQLHSTMT statement) = 0;
     virtual void ErrorNotice(const ErrorReport& report) = 0;
+    // 0 lets the kit go on with the message as it stands.
+    virtual int Message(const MessageEvent&) { return 0; }
 };
 
 // A started role kit; its master key is wiped at shut-down.

@@ -545,7 +545,14 @@ MainFrame::MainFrame()
     splitter->SetSashGravity(0.75);
     splitter->SplitHorizontally(list_, log_text_, 440);
     log_ = std::make_unique<LogPane>(log_text_);
-    for (int role : {kCardholder, kMerchant, kAcquirer}) document_.Context(role).log = log_.get();
+    for (int role : {kCardholder, kMerchant, kAcquirer}) {
+        RoleContext& context = document_.Context(role);
+        context.log = log_.get();
+        context.locale = CurrentLocaleFormat();
+        context.form = [this](std::vector<FormField>& fields, int id_base) {
+            return RunRegistrationForm(this, profile_, fields, id_base);
+        };
+    }
 
     table_ = profile_.get_int("Settings", "View", kCertificateTable);
     if (TableColumns(table_).empty()) table_ = kCertificateTable;
