@@ -29,6 +29,7 @@
 
 #include "certs/windows/certdesk_windows.h"
 #include "forward_db/data_source.h"
+#include "printer/page_device.h"
 #include "registry/registry.h"
 #include "ui/window_picture.h"
 #include "win32/message_box.h"
@@ -112,6 +113,18 @@ bool PressEnter(wxWindow* window) {
     sim.Char(WXK_RETURN);
     for (int i = 0; i < 100; ++i) wxTheApp->Yield(true);
     return true;
+}
+
+// The file dialog's file list and its name box.
+wxGenericFileCtrl* FileControl(wxDialog& dialog) {
+    for (wxWindow* w : dialog.GetChildren())
+        if (auto* f = dynamic_cast<wxGenericFileCtrl*>(w)) return f;
+    return nullptr;
+}
+wxTextCtrl* FileNameBox(wxGenericFileCtrl& files) {
+    for (wxWindow* w : files.GetChildren())
+        if (auto* t = dynamic_cast<wxTextCtrl*>(w)) return t;
+    return nullptr;
 }
 
 // What the user does in each dialog, in order: a step waits for its dialog (by id or title)
@@ -261,13 +274,9 @@ class CertDeskWindow : public ::testing::Test {
             fs::copy_file(Pki(n), chain + "/" + n + ".der");
         Script script;
         script.Then("Select one or more certificate files to load.", [chain](wxDialog& d) {
-            wxGenericFileCtrl* files = nullptr;
-            for (wxWindow* w : d.GetChildren())
-                if (auto* f = dynamic_cast<wxGenericFileCtrl*>(w)) files = f;
+            wxGenericFileCtrl* files = FileControl(d);
             ASSERT_TRUE(files);
-            wxTextCtrl* name = nullptr;
-            for (wxWindow* w : files->GetChildren())
-                if (auto* t = dynamic_cast<wxTextCtrl*>(w)) name = t;
+            wxTextCtrl* name = FileNameBox(*files);
             ASSERT_TRUE(name);
             EXPECT_TRUE(TypeInto(name, chain + "/"));
             EXPECT_TRUE(PressEnter(name));
@@ -330,6 +339,24 @@ TEST_F(CertDeskWindow, FirstStartShowsAnEmptyCertificateTableWithTheTableCommand
     EXPECT_EQ("Ready", U(frame_->GetStatusBar()->GetStatusText(0)));
     EXPECT_EQ(5u, frame_->selector().GetCount());
     EXPECT_EQ("Certificate", U(frame_->selector().GetStringSelection()));
+
+    // Stop is there only while a request runs, and clears the busy flag.
+    EXPECT_FALSE(Enabled(certs::kCmdStop));
+    frame_->document().busy = 1;
+    EXPECT_TRUE(Enabled(certs::kCmdStop));
+    Command(certs::kCmdStop);
+    EXPECT_EQ(0, frame_->document().busy);
+
+    Script script;
+    script.Then(100, [](wxDialog& d) {
+        EXPECT_EQ("About Certificate Manager", U(d.GetTitle()));
+        bool version = false;
+        for (wxWindow* w : d.GetChildren()) version |= U(w->GetLabel()) == "Certificate Manager Version 1.0";
+        EXPECT_TRUE(version);
+        EXPECT_TRUE(ClickAt(d.FindWindow(wxID_OK)));
+    });
+    Command(certs::kCmdAbout);
+    EXPECT_TRUE(script.Done());
 }
 
 TEST_F(CertDeskWindow, InstallAsMerchantRefusesAShortSeedAndAnUnconfirmedPin) {
@@ -423,14 +450,9 @@ TEST_F(CertDeskWindow, NewMerchantInstallsTheRootLoadsItsChainAndBrowsesTheTable
     {
         Script script;
         script.Then("Save As", [this](wxDialog& d) {
-            wxGenericFileCtrl* files = nullptr;
-            for (wxWindow* w : d.GetChildren())
-                if (auto* f = dynamic_cast<wxGenericFileCtrl*>(w)) files = f;
+            wxGenericFileCtrl* files = FileControl(d);
             ASSERT_TRUE(files);
-            wxTextCtrl* name = nullptr;
-            for (wxWindow* w : files->GetChildren())
-                if (auto* t = dynamic_cast<wxTextCtrl*>(w)) name = t;
-            EXPECT_TRUE(TypeInto(name, folder_ + "/saved"));
+            EXPECT_TRUE(TypeInto(FileNameBox(*files), folder_ + "/saved"));
             EXPECT_TRUE(ClickAt(d.FindWindow(wxID_OK)));
         });
         Command(certs::kCmdSave);
@@ -449,6 +471,24 @@ TEST_F(CertDeskWindow, NewMerchantInstallsTheRootLoadsItsChainAndBrowsesTheTable
     Command(certs::kCmdHideColumns);
     EXPECT_EQ(100, list.GetColumnWidth(5));
     Command(certs::kCmdHideText);
+
+    // Print: the data source, the table, then each row's columns one a line.
+    printer::record_page_documents(true);
+    printer::clear_recorded_page_documents();
+    {
+        Script script;
+        script.Then("Print", [](wxDialog& d) { EXPECT_TRUE(ClickAt(d.FindWindow(wxID_OK))); });
+        Command(certs::kCmdPrint);
+        EXPECT_TRUE(script.Done());
+    }
+    const auto printed = printer::recorded_page_documents();
+    printer::record_page_documents(false);
+    ASSERT_EQ(1u, printed.size());
+    ASSERT_FALSE(printed[0].rows.empty());
+    ASSERT_GT(printed[0].rows[0].size(), 4u);
+    EXPECT_EQ("certdesk", printed[0].rows[0][0]);
+    EXPECT_EQ("Certificate", printed[0].rows[0][1]);
+    EXPECT_EQ(0u, printed[0].rows[0][3].find(" CreationDate:"));
 
     // Two rows selected and deleted after the question.
     for (long i = 0; i < list.GetItemCount(); ++i) list.SetItemState(i, 0, wxLIST_STATE_SELECTED);

@@ -662,10 +662,32 @@ MainFrame::MainFrame()
         sort_.Click(table_, e.GetColumn());
         ShowRows();
     });
+    // Starting to drag a row takes the drag's column as the sort column, without sorting.
+    list_->Bind(wxEVT_LIST_BEGIN_DRAG, [this](wxListEvent& e) {
+        int flags = 0;
+        long column = -1;
+        list_->HitTest(e.GetPoint(), flags, &column);
+        if (column >= 0) sort_.Click(table_, static_cast<int>(column));
+    });
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) { ViewCell(e.GetIndex()); });
     list_->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this](wxListEvent&) { ListMenu(); });
     list_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { ListMenu(); });
     log_text_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { LogMenu(); });
+    log_text_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+        long from = 0, to = 0;
+        log_text_->GetSelection(&from, &to);
+        if (e.RightIsDown() && from == 5 && to == 10) Box(kAppTitle, win32::kMbOk);
+        e.Skip();
+    });
+    // The lock keys' indicators.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+        e.Skip();
+        const std::pair<wxKeyCode, const char*> keys[] = {{WXK_CAPITAL, "CAP"}, {WXK_NUMLOCK, "NUM"}};
+        for (int i = 0; i < 2; ++i) {
+            const wxString text = wxGetKeyState(keys[i].first) ? keys[i].second : "";
+            if (GetStatusBar()->GetStatusText(i + 1) != text) SetStatusText(text, i + 1);
+        }
+    });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         StoreWidths();
         profile_.write_int("Settings", "View", table_);
