@@ -7,7 +7,6 @@
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
-#include <wx/fontdlg.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -31,6 +30,7 @@
 #include "printer/page_device.h"
 #include "printer/printer.h"
 #include "ui/file_dialog.h"
+#include "ui/font_dialog.h"
 #include "ui/print_dialog.h"
 #include "win32/clock.h"
 #include "win32/message_box.h"
@@ -892,13 +892,11 @@ void MainFrame::ViewCell(long item) {
 }
 
 void MainFrame::ChooseFont(wxWindow& target, const char* face_key, const char* size_key) {
-    wxFontData data;
-    data.SetInitialFont(target.GetFont());
-    wxFontDialog dialog(this, data);
-    if (dialog.ShowModal() != wxID_OK) return;
-    target.SetFont(dialog.GetFontData().GetChosenFont());
-    profile_.write_string("Settings", face_key, U(target.GetFont().GetFaceName()));
-    profile_.write_int("Settings", size_key, target.GetFont().GetPointSize());
+    ui::FontChoice font{U(target.GetFont().GetFaceName()), target.GetFont().GetPointSize()};
+    if (!ui::RunFontDialog(this, font)) return;
+    target.SetFont(wxFont(wxFontInfo(font.points).FaceName(W(font.face)).Family(wxFONTFAMILY_TELETYPE)));
+    profile_.write_string("Settings", face_key, font.face);
+    profile_.write_int("Settings", size_key, font.points);
     target.Refresh();
 }
 
