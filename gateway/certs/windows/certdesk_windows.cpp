@@ -543,7 +543,8 @@ MainFrame::MainFrame()
     log_text_->SetFont(ProfileFont(profile_, "Logfont", "Logfontsize"));
     splitter->SetMinimumPaneSize(6);
     splitter->SetSashGravity(0.75);
-    splitter->SplitHorizontally(list_, log_text_, 440);
+    // The log pane takes a quarter of the height.
+    splitter->SplitHorizontally(list_, log_text_, -(GetClientSize().y / 4));
     log_ = std::make_unique<LogPane>(log_text_);
     for (int role : {kCardholder, kMerchant, kAcquirer}) {
         RoleContext& context = document_.Context(role);
