@@ -778,8 +778,7 @@ void MainFrame::ApplyHiddenColumns() {
     wxWindowUpdateLocker freeze(list_);
     for (std::size_t c = 0; c < hidden.size(); ++c) {
         if (!hidden[c]) continue;
-        const int width = hide_columns_ ? 0 : profile_.get_int("Column Widths", std::to_string(table_ + static_cast<int>(c)), 100);
-        list_->SetColumnWidth(static_cast<int>(c), hide_columns_ ? 0 : (width > 0 ? width : 100));
+        list_->SetColumnWidth(static_cast<int>(c), hide_columns_ ? 0 : 100);
     }
 }
 
