@@ -32,6 +32,7 @@
 #include "ui/file_dialog.h"
 #include "ui/font_dialog.h"
 #include "ui/print_dialog.h"
+#include "ui/report_list.h"
 #include "win32/clock.h"
 #include "win32/message_box.h"
 
@@ -536,7 +537,10 @@ MainFrame::MainFrame()
 
     auto* splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                           wxSP_3DSASH | wxSP_LIVE_UPDATE);
-    list_ = new wxListCtrl(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    list_ = new ui::ReportList(splitter, wxID_ANY, [this](long row, long column) {
+        const auto r = static_cast<std::size_t>(row), c = static_cast<std::size_t>(column);
+        return r < cells_.size() && c < cells_[r].size() ? CodePage(cells_[r][c]) : wxString();
+    });
     log_text_ = new wxTextCtrl(splitter, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
                                wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL);
     list_->SetFont(ProfileFont(profile_, "Listfont", "Listfontsize"));
@@ -710,6 +714,8 @@ MainFrame::MainFrame()
 
 MainFrame::~MainFrame() = default;
 
+wxListCtrl& MainFrame::list() { return *list_; }
+
 bool MainFrame::HasKit() { return document_.current() && document_.current()->kit; }
 
 void MainFrame::UpdateTitle() {
@@ -762,19 +768,15 @@ void MainFrame::ShowRows() {
     if (sort_.table_id == table_ && sort_.column >= 0 &&
         sort_.column < static_cast<int>(columns.size()))
         SortRows(rows_, columns[static_cast<std::size_t>(sort_.column)], sort_.column, sort_.reverse);
-    list_->DeleteAllItems();
-    const auto cells = Cells();
-    for (std::size_t r = 0; r < cells.size(); ++r) {
-        const long item = list_->InsertItem(static_cast<long>(r), CodePage(cells[r][0]));
-        for (std::size_t c = 1; c < cells[r].size(); ++c)
-            list_->SetItem(item, static_cast<int>(c), CodePage(cells[r][c]));
-    }
+    if (list_->GetItemCount() > 0) list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    cells_ = Cells();
+    list_->SetRows(static_cast<long>(cells_.size()));
     if (hide_columns_) ApplyHiddenColumns();
 }
 
 void MainFrame::ApplyHiddenColumns() {
     const auto& columns = TableColumns(table_);
-    const std::vector<bool> hidden = UnprintableColumns(Cells(), columns.size());
+    const std::vector<bool> hidden = UnprintableColumns(cells_, columns.size());
     wxWindowUpdateLocker freeze(list_);
     for (std::size_t c = 0; c < hidden.size(); ++c) {
         if (!hidden[c]) continue;
@@ -902,7 +904,7 @@ void MainFrame::ChooseFont(wxWindow& target, const char* face_key, const char* s
 
 void MainFrame::Print(bool preview) {
     if (!HasKit()) return;
-    const auto cells = Cells();
+    const auto& cells = cells_;
     const std::string source = document_.current()->data_source();
     if (preview) {
         printer::RecordingPageDevice device;

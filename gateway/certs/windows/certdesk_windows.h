@@ -12,6 +12,9 @@
 #include "certs/registration_form.h"
 #include "registry/profile.h"
 
+namespace ui {
+class ReportList;
+}
 class wxChoice;
 class wxListCtrl;
 class wxListEvent;
@@ -49,7 +52,7 @@ class MainFrame : public wxFrame {
 
     Document& document() { return document_; }
     registry::Profile& profile() { return profile_; }
-    wxListCtrl& list() { return *list_; }
+    wxListCtrl& list();
     wxTextCtrl& log() { return *log_text_; }
     wxChoice& selector() { return *selector_; }
     int table() const { return table_; }
@@ -84,7 +87,7 @@ class MainFrame : public wxFrame {
     registry::Profile profile_;
     Document document_;
     std::unique_ptr<LogPane> log_;
-    wxListCtrl* list_;
+    ui::ReportList* list_;
     wxTextCtrl* log_text_;
     wxChoice* selector_;
     int table_ = kCertificateTable;
@@ -92,6 +95,7 @@ class MainFrame : public wxFrame {
     bool hide_columns_ = false;
     SortState sort_;
     std::vector<Row> rows_;
+    std::vector<std::vector<std::string>> cells_;  // the rows as the list shows them
     bool columns_shown_ = false;
 };
 
