@@ -31,6 +31,7 @@
 #include "printer/printer.h"
 #include "ui/file_dialog.h"
 #include "ui/font_dialog.h"
+#include "ui/log_edit.h"
 #include "ui/print_dialog.h"
 #include "ui/report_list.h"
 #include "win32/clock.h"
@@ -155,20 +156,13 @@ void SaveDialogFields(registry::Profile& profile, wxDialog& dialog) {
 
 class LogPane : public LogSink {
   public:
-    explicit LogPane(wxTextCtrl* text) : text_(text) {}
+    explicit LogPane(ui::LogEdit* text) : text_(text) {}
     void AppendLine(const std::string& line) override {
-        if (!text_) return;
-        wxString add = CodePage(line);
-        add.Replace("\r\n", "\n");
-        const wxString all = text_->GetValue();
-        text_->SetValue(all.empty() || all.EndsWith("\n") ? all + add : all + "\n" + add);
-        text_->SetInsertionPointEnd();
-        text_->ShowPosition(text_->GetLastPosition());
-        text_->Update();
+        if (text_) text_->AppendLine(CodePage(line));
     }
 
   private:
-    wxTextCtrl* text_;
+    ui::LogEdit* text_;
 };
 
 // ---- dialogs ----
@@ -541,8 +535,7 @@ MainFrame::MainFrame()
         const auto r = static_cast<std::size_t>(row), c = static_cast<std::size_t>(column);
         return r < cells_.size() && c < cells_[r].size() ? CodePage(cells_[r][c]) : wxString();
     });
-    log_text_ = new wxTextCtrl(splitter, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
-                               wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL);
+    log_text_ = new ui::LogEdit(splitter, wxID_ANY);
     list_->SetFont(ProfileFont(profile_, "Listfont", "Listfontsize"));
     log_text_->SetFont(ProfileFont(profile_, "Logfont", "Logfontsize"));
     splitter->SetMinimumPaneSize(6);
@@ -715,6 +708,7 @@ MainFrame::MainFrame()
 MainFrame::~MainFrame() = default;
 
 wxListCtrl& MainFrame::list() { return *list_; }
+wxTextCtrl& MainFrame::log() { return *log_text_; }
 
 bool MainFrame::HasKit() { return document_.current() && document_.current()->kit; }
 

@@ -13,6 +13,7 @@
 #include "registry/profile.h"
 
 namespace ui {
+class LogEdit;
 class ReportList;
 }
 class wxChoice;
@@ -53,7 +54,7 @@ class MainFrame : public wxFrame {
     Document& document() { return document_; }
     registry::Profile& profile() { return profile_; }
     wxListCtrl& list();
-    wxTextCtrl& log() { return *log_text_; }
+    wxTextCtrl& log();
     wxChoice& selector() { return *selector_; }
     int table() const { return table_; }
     const std::vector<Row>& rows() const { return rows_; }
@@ -88,7 +89,7 @@ class MainFrame : public wxFrame {
     Document document_;
     std::unique_ptr<LogPane> log_;
     ui::ReportList* list_;
-    wxTextCtrl* log_text_;
+    ui::LogEdit* log_text_;
     wxChoice* selector_;
     int table_ = kCertificateTable;
     DisplayFlags flags_;
