@@ -728,7 +728,11 @@ void MainFrame::StoreWidths() {
 }
 
 void MainFrame::ShowTable(int table) {
-    if (columns_shown_ && !HasKit()) return;
+    // Without a kit the list keeps what it shows.
+    if (columns_shown_ && !HasKit()) {
+        UpdateTitle();
+        return;
+    }
     StoreWidths();
     table_ = table;
     list_->ClearAll();
