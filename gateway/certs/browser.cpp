@@ -277,6 +277,22 @@ std::vector<bool> UnprintableColumns(const std::vector<std::vector<std::string>>
     return hidden;
 }
 
+std::vector<MenuEntry> ListMenuEntries(int table_id, int selected) {
+    std::vector<MenuEntry> entries;
+    if (table_id == kConfigurationTable || TableColumns(table_id).empty()) return entries;
+    if (table_id == kCertificateTable) {
+        entries.push_back({32798, "&Save Certificate"});
+        entries.push_back({154, "Request New Certificate"});
+    }
+    if (table_id == kKeySetTable) entries.push_back({32804, "Add New Keyset"});
+    entries.push_back({32797, selected == 1 ? "&Delete Record" : "&Delete Records"});
+    entries.push_back({32802, "&Font"});
+    entries.push_back({32807, "Hexadecimal display", true});
+    entries.push_back({32806, "Hide Unprintable Columns", true});
+    entries.push_back({32805, "Hide Unprintable Strings", true});
+    return entries;
+}
+
 bool PrintTable(printer::PageDevice& device, const std::string& data_source, int table_id,
                 const std::vector<std::vector<std::string>>& cells) {
     const std::vector<ColumnSpec>& columns = TableColumns(table_id);

@@ -68,6 +68,15 @@ bool UnprintableText(const std::string& text);
 std::vector<bool> UnprintableColumns(const std::vector<std::vector<std::string>>& cells,
                                      std::size_t columns);
 
+// The list's context menu for a table with `selected` rows selected: command ids as the menus
+// give them; none for the Configuration table.
+struct MenuEntry {
+    int command;
+    std::string text;
+    bool check = false;
+};
+std::vector<MenuEntry> ListMenuEntries(int table_id, int selected);
+
 // Print: line 1 the data source, line 2 the table's name, then from line 4 each row's columns
 // one a line ("Title:" at the left margin, the cell beyond the widest title, "..." for a cell
 // that is not all printable) with an empty line after every row; a line that would fall below

@@ -16,6 +16,22 @@ TEST(Browser, UnprintableColumnsAreThoseWithAnEllipsisOrAControlCharacter) {
     EXPECT_EQ(std::vector<bool>({false, true, true, false}), certs::UnprintableColumns(cells, 4));
 }
 
+TEST(Browser, TheListsContextMenuByTable) {
+    auto texts = [](int table, int selected) {
+        std::string all;
+        for (const auto& e : certs::ListMenuEntries(table, selected))
+            all += std::to_string(e.command) + (e.check ? "*" : "") + " " + e.text + "|";
+        return all;
+    };
+    const std::string common = "32802 &Font|32807* Hexadecimal display|32806* Hide Unprintable Columns|"
+                               "32805* Hide Unprintable Strings|";
+    EXPECT_EQ("32798 &Save Certificate|154 Request New Certificate|32797 &Delete Record|" + common,
+              texts(certs::kCertificateTable, 1));
+    EXPECT_EQ("32804 Add New Keyset|32797 &Delete Records|" + common, texts(certs::kKeySetTable, 2));
+    EXPECT_EQ("32797 &Delete Records|" + common, texts(certs::kBrandTable, 0));
+    EXPECT_EQ("", texts(certs::kConfigurationTable, 1));
+}
+
 TEST(Browser, PrintPutsEachColumnOnALineAndBreaksPages) {
     printer::RecordingPageDevice device("test", 60, 30);
     const auto& columns = certs::TableColumns(certs::kConfigurationTable);

@@ -935,18 +935,13 @@ void MainFrame::About() {
 }
 
 void MainFrame::ListMenu() {
-    if (table_ == kConfigurationTable) return;
+    const std::vector<MenuEntry> entries = ListMenuEntries(table_, list_->GetSelectedItemCount());
+    if (entries.empty()) return;
     wxMenu menu;
-    if (table_ == kCertificateTable) {
-        menu.Append(kCmdSave, "&Save Certificate");
-        menu.Append(kCmdRequest, "Request New Certificate");
+    for (const MenuEntry& e : entries) {
+        const int id = e.command >= 0x7fff ? e.command - kIdShift : e.command;
+        menu.Append(id, W(e.text), wxEmptyString, e.check ? wxITEM_CHECK : wxITEM_NORMAL);
     }
-    if (table_ == kKeySetTable) menu.Append(kCmdAddKeySet, "Add New Keyset");
-    menu.Append(kCmdDelete, list_->GetSelectedItemCount() == 1 ? "&Delete Record" : "&Delete Records");
-    menu.Append(kCmdFont, "&Font");
-    menu.AppendCheckItem(kCmdHexView, "Hexadecimal display");
-    menu.AppendCheckItem(kCmdHideColumns, "Hide Unprintable Columns");
-    menu.AppendCheckItem(kCmdHideText, "Hide Unprintable Strings");
     list_->SetFocus();
     PopupMenu(&menu);
 }
