@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 
@@ -249,6 +250,90 @@ bool ReadTable(SQLHDBC connection, int table_id, std::vector<Row>& rows,
         rows.push_back(std::move(row));
     }
     return true;
+}
+
+int ColumnAt(int x, const std::vector<int>& widths) {
+    if (x < 0) return -1;
+    int right = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        right += widths[i];
+        if (x < right) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool UnprintableText(const std::string& text) {
+    if (text == "...") return true;
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return !std::isprint(static_cast<unsigned char>(c)); });
+}
+
+std::vector<bool> UnprintableColumns(const std::vector<std::vector<std::string>>& cells,
+                                     std::size_t columns) {
+    std::vector<bool> hidden(columns, false);
+    for (const auto& row : cells)
+        for (std::size_t c = 0; c < columns && c < row.size(); ++c)
+            if (UnprintableText(row[c])) hidden[c] = true;
+    return hidden;
+}
+
+std::vector<MenuEntry> ListMenuEntries(int table_id, int selected) {
+    std::vector<MenuEntry> entries;
+    if (table_id == kConfigurationTable || TableColumns(table_id).empty()) return entries;
+    if (table_id == kCertificateTable) {
+        entries.push_back({32798, "&Save Certificate"});
+        entries.push_back({154, "Request New Certificate"});
+    }
+    if (table_id == kKeySetTable) entries.push_back({32804, "Add New Keyset"});
+    entries.push_back({32797, selected == 1 ? "&Delete Record" : "&Delete Records"});
+    entries.push_back({32802, "&Font"});
+    entries.push_back({32807, "Hexadecimal display", true});
+    entries.push_back({32806, "Hide Unprintable Columns", true});
+    entries.push_back({32805, "Hide Unprintable Strings", true});
+    return entries;
+}
+
+bool PrintTable(printer::PageDevice& device, const std::string& data_source, int table_id,
+                const std::vector<std::vector<std::string>>& cells) {
+    const std::vector<ColumnSpec>& columns = TableColumns(table_id);
+    const printer::TextMetrics metrics = device.text_metrics();
+    const int height = std::max(1, metrics.height + metrics.external_leading);
+    int margin = 0;
+    for (char c = 32; c < 127; ++c) margin = std::max(margin, device.text_width(std::string(1, c)));
+    int widest = 0;
+    for (const ColumnSpec& c : columns)
+        widest = std::max(widest, device.text_width(std::string(c.title) + ":"));
+    const int value_x = margin + widest + device.text_width(":  ");
+    const printer::PageRect area = device.printable_area();
+    if (!device.start_document(TableName(table_id)) || !device.start_page()) return false;
+    int line = 1;
+    auto put = [&](int x, const std::string& text) {
+        const int top = area.top + (line - 1) * height;
+        device.draw_text(text, {x, top, area.right, top + height}, printer::TextAlign::kLeft);
+    };
+    auto next = [&] {
+        ++line;
+        if (area.top + line * height > area.bottom) {
+            device.end_page();
+            device.start_page();
+            line = 1;
+        }
+    };
+    put(area.left, data_source);
+    next();
+    put(area.left, TableName(table_id));
+    next();
+    next();
+    for (const auto& row : cells) {
+        for (std::size_t c = 0; c < columns.size() && c < row.size(); ++c) {
+            put(area.left + margin, std::string(columns[c].title) + ":");
+            put(area.left + value_x, UnprintableText(row[c]) ? "..." : row[c]);
+            next();
+        }
+        next();
+    }
+    device.end_page();
+    return device.end_document();
 }
 
 void SortState::Click(int table, int clicked_column) {

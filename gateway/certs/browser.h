@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "certs/renderers.h"
+#include "printer/page_device.h"
 
 namespace certs {
 
@@ -56,6 +57,32 @@ std::string ViewerText(const ColumnSpec& column, const Value& value);
 // `sql_error` with its statement handle and the rows are left empty; false then.
 bool ReadTable(SQLHDBC connection, int table_id, std::vector<Row>& rows,
                const std::function<void(SQLRETURN, SQLHSTMT)>& sql_error);
+
+// The column under `x` (from the list's left edge, the horizontal scroll added) among columns of
+// these widths; -1 right of the last.
+int ColumnAt(int x, const std::vector<int>& widths);
+// Whether Hide Unprintable Columns hides a column with this cell: "..." or a byte that is not
+// printable.
+bool UnprintableText(const std::string& text);
+// The columns of the rendered rows that Hide Unprintable Columns hides.
+std::vector<bool> UnprintableColumns(const std::vector<std::vector<std::string>>& cells,
+                                     std::size_t columns);
+
+// The list's context menu for a table with `selected` rows selected: command ids as the menus
+// give them; none for the Configuration table.
+struct MenuEntry {
+    int command;
+    std::string text;
+    bool check = false;
+};
+std::vector<MenuEntry> ListMenuEntries(int table_id, int selected);
+
+// Print: line 1 the data source, line 2 the table's name, then from line 4 each row's columns
+// one a line ("Title:" at the left margin, the cell beyond the widest title, "..." for a cell
+// that is not all printable) with an empty line after every row; a line that would fall below
+// the printable area starts a new page at its line 1. False when the device refused the job.
+bool PrintTable(printer::PageDevice& device, const std::string& data_source, int table_id,
+                const std::vector<std::vector<std::string>>& cells);
 
 // Header clicks: the same table and column clicked again reverses the order once; any other
 // click sorts ascending.

@@ -15,6 +15,8 @@
 
 #include "certs/renderers.h"
 #include "odbc/odbc.h"
+#include "win32/durable_file.h"
+#include "win32/file_names.h"
 
 namespace certs {
 namespace {
@@ -126,6 +128,59 @@ void SharedReply::Store(std::span<const std::uint8_t> message) {
 std::vector<std::uint8_t> SharedReply::Copy() {
     std::lock_guard guard(lock);
     return {data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length)};
+}
+
+int RoleContext::Message(const setkit::desk::MessageEvent& event) {
+    using E = setkit::desk::MessageEvent;
+    auto info = [&] {
+        if (event.info) {
+            const std::string text = CertificateInfoText(*event.info, locale);
+            if (!text.empty()) LogText(text);
+        }
+    };
+    auto ca_message = [&] {
+        if (event.ca_message) LogText(DirectoryString(event.ca_message->type, event.ca_message->data));
+    };
+    auto registration = [&](int id_base) {
+        if (event.form && form) form(*event.form, id_base);
+    };
+    switch (event.kind) {
+        case E::kCardCInitRes: info(); break;
+        case E::kCardRegFormRes:
+            // The kit calls this twice: first with the certificate information, then the form.
+            if (!event.form) {
+                info();
+            } else {
+                LogText("Processing Cardholder RegFormRes");
+                registration(2000);
+            }
+            break;
+        case E::kCardCertRes:
+        case E::kCardCertInqRes: ca_message(); break;
+        case E::kCardPInitRes: LogText("Processing Cardholder PInitRes"); break;
+        case E::kCardPRes: LogText("Processing Cardholder PRes"); break;
+        case E::kMerchantCInitRes:
+            info();
+            registration(4000);
+            break;
+        case E::kMerchantCertRes:
+            info();
+            ca_message();
+            break;
+        case E::kMerchantCapRes: LogText("Processed CapRes."); break;
+        case E::kMerchantInqReq: LogText("Processed InqReq."); break;
+        case E::kAcquirerCInitRes:
+            info();
+            registration(3000);
+            break;
+        case E::kAcquirerAuthReq: LogText("Processing Acquirer AuthReq"); break;
+        case E::kAcquirerCapReq: LogText("Processing Acquirer CapReq"); break;
+        case E::kCardInqRes:
+        case E::kMerchantPInitReq:
+        case E::kMerchantPReq:
+        case E::kMerchantAuthRes: break;
+    }
+    return 0;
 }
 
 int RoleContext::SendMessage(int target, std::span<const std::uint8_t> message) {
@@ -281,6 +336,50 @@ int Document::LoadCertificates(const std::vector<std::string>& files) {
 std::string Document::Title(const std::string& view_name) const {
     if (!current_ || current_->data_source().empty()) return {};
     return current_->data_source() + " - " + view_name;
+}
+
+int Document::ProcessWaiting(const std::function<int(int role_id, int form)>& open) {
+    struct Waiting {
+        int role, form;
+        const char* text;
+    };
+    static constexpr Waiting kOrder[] = {{kCardholder, 154, "Cardholder processing %s."},
+                                         {kAcquirer, 155, "Acquirer processing %s."},
+                                         {kMerchant, 156, "Merchant processing %s."}};
+    for (const Waiting& w : kOrder) {
+        RoleContext& context = Context(w.role);
+        if (!context.pending) continue;
+        context.pending = 0;
+        const std::span<const std::uint8_t> message(reply.data.data(), reply.length);
+        const std::string name = SetMessageName(setkit::desk::DecodeWrapper(message));
+        std::string line = w.text;
+        line.replace(line.find("%s"), 2, name);
+        context.LogText(line);
+        if (w.role == kMerchant &&
+            !win32::replace_file_durably(
+                win32::map_file_name(reply_file),
+                std::string_view(reinterpret_cast<const char*>(message.data()), message.size())))
+            context.LogText("Cannot write " + reply_file + ".");
+        if (!context.kit && open(w.role, w.form) != 0) return 0;
+        if (!context.kit) return 0;
+        return setkit::desk::ProcessMessage(context.kit, message, context.reply_target);
+    }
+    return -1;
+}
+
+void Document::ReadSettings(const registry::Profile& profile) {
+    ProxySettings proxy;
+    proxy.port = profile.get_string("Settings", "Port");
+    proxy.address = profile.get_string("Settings", "Address");
+    proxy.connect = profile.get_int("Settings", "Connect", -1);
+    transport.set_proxy(std::move(proxy));
+}
+
+void Document::WriteSettings(registry::Profile& profile) const {
+    const ProxySettings proxy = transport.proxy();
+    profile.write_string("Settings", "Port", proxy.port);
+    profile.write_string("Settings", "Address", proxy.address);
+    profile.write_int("Settings", "Connect", proxy.connect);
 }
 
 }  // namespace certs

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "certs/renderers.h"
 #include "certs/transport.h"
 #include "certs/wakeup_message.h"
+#include "registry/profile.h"
 #include "setkit/desk_kit.h"
 
 namespace certs {
@@ -63,6 +65,8 @@ class RoleContext : public setkit::desk::Callouts {
     void Disconnect() override;
     int SqlError(SQLRETURN code, SQLHSTMT statement) override;
     void ErrorNotice(const setkit::desk::ErrorReport& report) override;
+    // The kit's message events: their log lines and the registration form through `form`.
+    int Message(const setkit::desk::MessageEvent& event) override;
     // The send callout: target -1 copies the message into the shared reply buffer and sets the
     // pending flag (0); any other number means no target.
     int SendMessage(int target, std::span<const std::uint8_t> message);
@@ -73,6 +77,11 @@ class RoleContext : public setkit::desk::Callouts {
 
     LogSink* log = nullptr;
     SharedReply* reply = nullptr;
+    // Shows the registration form with its value field ids from the base; true for OK.
+    std::function<bool(std::vector<setkit::desk::RegistrationField>&, int id_base)> form;
+    LocaleFormat locale;
+    // Where the kit sends replies to a processed message (empty: the wake-up message's URL).
+    std::string reply_target;
     std::atomic<int> pending{0};
     // The Content-Type of every message but the gateway certificate request.
     std::string content_type;
@@ -137,10 +146,21 @@ class Document {
     // "%s - %s" of the data source and the view name; empty without a data source.
     std::string Title(const std::string& view_name) const;
 
+    // Command 106: the first context, in the order cardholder, acquirer, merchant, with a reply
+    // waiting processes it through its kit; the merchant's reply is first written to
+    // `reply_file`. A context without a kit is opened through `open` (role id and data-source
+    // form; OpenDataSource's result). The kit's result; -1 when no reply waits.
+    int ProcessWaiting(const std::function<int(int role_id, int form)>& open);
+
+    // The proxy settings and the rest of section "Settings" that the document keeps.
+    void ReadSettings(const registry::Profile& profile);
+    void WriteSettings(registry::Profile& profile) const;
+
     SharedReply reply;
     Transport transport;
     // One wake-up message per role.
     WakeupMessage& Wakeup(int role_id);
+    std::string reply_file = "c:\\pinitres.msg";
     // The rounds a new key store's PIN key takes.
     setkit::desk::InstallOptions install_options;
 

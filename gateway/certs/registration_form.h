@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "setkit/desk_kit.h"
+
 namespace certs {
 
 struct Rect {
@@ -19,11 +21,7 @@ struct FormLayout {
 
 inline constexpr int kMaxFormFields = 21;
 
-struct FormField {
-    std::string name;
-    int value_type = 0;
-    std::string value;
-};
+using FormField = setkit::desk::RegistrationField;
 
 // The layout for `fields` fields (more than 21 are not shown); the edit boxes take the ids
 // from `id_base`.

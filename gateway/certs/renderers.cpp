@@ -62,6 +62,13 @@ const char* const kErrorCodes[] = {
     "Certificate key usage does not match basic constraint",
     "Certificate basic constraint path length wrong"};
 
+const char* const kSetMessages[] = {
+    "PInitReq", "PInitRes", "PReq", "PRes", "InqReq", "InqRes", "AuthReq", "AuthRes",
+    "AuthRevReq", "AuthRevRes", "CapReq", "CapRes", "CapRevReq", "CapRevRes", "CredReq",
+    "CredRes", "CredRevReq", "CredRevRes", "PCertReq", "PCertRes", "BatchAdminReq",
+    "BatchAdminRes", "CardCInitReq", "CardCInitRes", "AqCInitReq", "AqCInitRes", "RegFormReq",
+    "RegFormRes", "CertReq", "CertRes", "CertInqReq", "CertInqRes", "Error"};
+
 template <std::size_t N>
 std::string Lookup(const char* const (&table)[N], long index) {
     return index >= 0 && static_cast<std::size_t>(index) < N ? table[index] : "Unknown";
@@ -172,7 +179,20 @@ std::string TransactionTypeName(int value) { return value == 25 ? "" : Lookup(kT
 std::string TransactionStateName(int value) { return Lookup(kTransactionStates, value); }
 std::string ToolkitStateName(int value) { return Lookup(kToolkitStates, value); }
 std::string SeverityName(int value) { return Lookup(kSeverities, static_cast<long>(value) - 1); }
+std::string SetMessageName(int type) { return Lookup(kSetMessages, type); }
+
 std::string ErrorCodeText(int code) { return Lookup(kErrorCodes, static_cast<long>(code) - 2400); }
+
+std::string CertificateInfoText(const setkit::desk::CertificateInfo& info, const LocaleFormat& locale) {
+    if (!info.present) return {};
+    auto directory = [](const setkit::desk::DirectoryText& d) { return DirectoryString(d.type, d.data); };
+    return "Processing CInitRes\r\nPublic  key valid between " + Timestamp(info.public_start, locale) +
+           " and " + Timestamp(info.public_end, locale) + ".\r\nPrivate key valid between " +
+           Timestamp(info.private_start, locale) + " and " + Timestamp(info.private_end, locale) +
+           "\r\nCountry     : " + Printable(info.country) + "\r\nOrganization: " +
+           directory(info.organization) + "\r\nBrand       : " + directory(info.brand) +
+           "\r\nPolicy      : " + directory(info.policy);
+}
 
 std::string ParameterText(const setkit::desk::ErrorParameter& p) {
     const bool empty = p.null || p.bytes.empty();

@@ -37,6 +37,11 @@ std::string TransactionStateName(int value);
 std::string ToolkitStateName(int value);
 std::string SeverityName(int value);
 std::string ErrorCodeText(int code);
+// The name of a SET message type (0 "PInitReq" to 32 "Error"); "Unknown" outside.
+std::string SetMessageName(int type);
+
+// The "Processing CInitRes" block of a certificate response; empty without a record.
+std::string CertificateInfoText(const setkit::desk::CertificateInfo& info, const LocaleFormat& locale);
 
 // One reported error parameter by its type.
 std::string ParameterText(const setkit::desk::ErrorParameter& parameter);

@@ -533,4 +533,15 @@ int DeleteMerchantBrand(Kit* kit, long merchant_id_type, const std::string& merc
                    Text(brand_id)});
 }
 
+int ProcessMessage(Kit* kit, std::span<const std::uint8_t> message, const std::string&) {
+    if (!kit) return SE_InvalidArgument;
+    if (DecodeWrapper(message) < 0) {
+        Notice(*kit->callouts, SE_IncompleteWrapper);
+        return SE_IncompleteWrapper;
+    }
+    // The message exchanges come with the certificate requests; none is handled yet.
+    Notice(*kit->callouts, SE_Unimplemented);
+    return SE_Unimplemented;
+}
+
 }  // namespace setkit::desk

@@ -16,10 +16,12 @@ namespace setkit::desk {
 enum class Role { kCardholder, kMerchant, kAcquirer };
 
 inline constexpr int kOk = 0;
+inline constexpr int SE_IncompleteWrapper = 2401;
 inline constexpr int SE_RecordNotFound = 2407;
 inline constexpr int SE_CalloutError = 2430;
 inline constexpr int SE_CertificateInvalid = 2437;
 inline constexpr int SE_Reinstall = 2441;
+inline constexpr int SE_Unimplemented = 2446;
 inline constexpr int SE_InvalidPin = 2453;
 inline constexpr int SE_Database = 2460;
 inline constexpr int SE_InvalidArgument = 2462;
@@ -54,6 +56,42 @@ struct ErrorReport {
     std::vector<ErrorEntry> errors;
 };
 
+// A directory string as the kit hands it over: 30 BMPString, 19 PrintableString.
+struct DirectoryText {
+    int type = 0;
+    std::vector<std::uint8_t> data;
+};
+
+// What a certificate response tells of the new certificate: validity periods (seconds since
+// 1970), country, organization, brand and policy.
+struct CertificateInfo {
+    bool present = false;
+    std::uint32_t public_start = 0, public_end = 0, private_start = 0, private_end = 0;
+    std::vector<std::uint8_t> country;
+    DirectoryText organization, brand, policy;
+};
+
+// One field of a registration form: its name and its value with the value's string type.
+struct RegistrationField {
+    std::string name;
+    int value_type = 0;
+    std::string value;
+};
+
+// A SET message event of a role that the kit tells the program about, with what it carries.
+struct MessageEvent {
+    enum Kind {
+        kCardCInitRes, kCardRegFormRes, kCardCertRes, kCardCertInqRes, kCardPInitRes, kCardPRes,
+        kCardInqRes, kMerchantCInitRes, kMerchantCertRes, kMerchantPInitReq, kMerchantPReq,
+        kMerchantAuthRes, kMerchantCapRes, kMerchantInqReq, kAcquirerCInitRes, kAcquirerAuthReq,
+        kAcquirerCapReq
+    };
+    Kind kind = kCardInqRes;
+    const CertificateInfo* info = nullptr;
+    const DirectoryText* ca_message = nullptr;
+    std::vector<RegistrationField>* form = nullptr;  // filled in by the program
+};
+
 // What the program supplies. Connect opens the context's data source (its name, user and
 // password are the program's) into `connection`: 0, or its error after its own report.
 class Callouts {
@@ -64,6 +102,8 @@ class Callouts {
     // A failed statement (or SQL_NULL_HSTMT for the connection): 2407 for no data, else 2460.
     virtual int SqlError(SQLRETURN code, SQLHSTMT statement) = 0;
     virtual void ErrorNotice(const ErrorReport& report) = 0;
+    // 0 lets the kit go on with the message as it stands.
+    virtual int Message(const MessageEvent&) { return 0; }
 };
 
 // A started role kit; its master key is wiped at shut-down.
@@ -112,6 +152,11 @@ int DeleteMerchantBrand(Kit* kit, long merchant_id_type, const std::string& merc
 
 // The SET message type a message wrapper carries (0 to 32), -1 when it is not one.
 int DecodeWrapper(std::span<const std::uint8_t> message);
+
+// A SET message waiting for the role: its wrapper decoded and the message handled, replies
+// going to `reply_target` (empty: the wake-up message's URL). A message that is no wrapper is
+// reported (2401); the kit handles no message exchange yet (2446).
+int ProcessMessage(Kit* kit, std::span<const std::uint8_t> message, const std::string& reply_target);
 
 // The kit's connection, for the browser's reads; null without a kit.
 SQLHDBC Connection(const Kit* kit);

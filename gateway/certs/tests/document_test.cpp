@@ -220,4 +220,86 @@ TEST_F(Desk, CalloutsOfTheContext) {
     EXPECT_EQ(certs::kReplySize, doc_.reply.length);
 }
 
+TEST_F(Desk, WaitingRepliesAreTakenCardholderFirstAndTheMerchantsIsWrittenOut) {
+    doc_.reply_file = folder_ + "/PINITRES.MSG";
+    const std::string text = "not a wrapper";
+    std::copy(text.begin(), text.end(), doc_.reply.data.begin());
+    doc_.reply.length = text.size();
+    doc_.Context(certs::kMerchant).pending = 1;
+    doc_.Context(certs::kCardholder).pending = 1;
+    std::vector<std::pair<int, int>> asked;
+    auto cancel = [&](int role, int form) {
+        asked.emplace_back(role, form);
+        return 1;
+    };
+    EXPECT_EQ(0, doc_.ProcessWaiting(cancel));
+    EXPECT_TRUE(log_.Has("Cardholder processing Unknown."));
+    EXPECT_FALSE(std::filesystem::exists(doc_.reply_file));
+    EXPECT_EQ(0, doc_.ProcessWaiting(cancel));
+    EXPECT_TRUE(log_.Has("Merchant processing Unknown."));
+    const std::vector<std::pair<int, int>> forms = {{certs::kCardholder, 154}, {certs::kMerchant, 156}};
+    EXPECT_EQ(forms, asked);
+    EXPECT_EQ(text.size(), std::filesystem::file_size(doc_.reply_file));
+    EXPECT_EQ(-1, doc_.ProcessWaiting(cancel));
+
+    // With the kit started, a message that is no wrapper is the kit's notice.
+    InstallMerchant();
+    doc_.Context(certs::kMerchant).pending = 1;
+    EXPECT_EQ(setkit::desk::SE_IncompleteWrapper, doc_.ProcessWaiting(cancel));
+    EXPECT_TRUE(log_.Has("Incomplete message wrapper"));
+    EXPECT_EQ(2u, asked.size());
+}
+
+TEST_F(Desk, MessageEventsLogTheirLinesAndShowTheRegistrationForm) {
+    using E = setkit::desk::MessageEvent;
+    certs::RoleContext& merchant = doc_.Context(certs::kMerchant);
+    std::vector<int> bases;
+    merchant.form = [&](std::vector<setkit::desk::RegistrationField>& fields, int base) {
+        bases.push_back(base);
+        fields[0].value = "typed";
+        return true;
+    };
+    setkit::desk::CertificateInfo info;
+    info.present = true;
+    info.country = {'U', 'S', 0};
+    info.organization = {19, {'S', 'h', 'o', 'p'}};
+    info.brand = {30, {0, 'B'}};
+    std::vector<setkit::desk::RegistrationField> form = {{"Name", 19, ""}};
+    E event;
+    event.kind = E::kMerchantCInitRes;
+    event.info = &info;
+    event.form = &form;
+    EXPECT_EQ(0, merchant.Message(event));
+    ASSERT_EQ(1u, log_.lines.size());
+    const std::string& block = log_.lines[0];
+    EXPECT_EQ(0u, block.find("Processing CInitRes\r\nPublic  key valid between  and .\r\n"));
+    EXPECT_NE(std::string::npos, block.find("\r\nCountry     : US.\r\nOrganization: Shop\r\n"
+                                            "Brand       : 0042 \r\nPolicy      : "));
+    EXPECT_EQ(std::vector<int>{4000}, bases);
+    EXPECT_EQ("typed", form[0].value);
+
+    log_.lines.clear();
+    for (auto kind : {E::kMerchantCapRes, E::kMerchantInqReq, E::kMerchantAuthRes, E::kCardPInitRes,
+                      E::kCardPRes, E::kAcquirerAuthReq, E::kAcquirerCapReq}) {
+        E plain;
+        plain.kind = kind;
+        EXPECT_EQ(0, merchant.Message(plain));
+    }
+    EXPECT_EQ(std::vector<std::string>({"Processed CapRes.", "Processed InqReq.",
+                                        "Processing Cardholder PInitRes", "Processing Cardholder PRes",
+                                        "Processing Acquirer AuthReq", "Processing Acquirer CapReq"}),
+              log_.lines);
+
+    // The cardholder's form comes second, with the ids from 2000.
+    log_.lines.clear();
+    certs::RoleContext& cardholder = doc_.Context(certs::kCardholder);
+    cardholder.form = merchant.form;
+    E regform;
+    regform.kind = E::kCardRegFormRes;
+    regform.form = &form;
+    EXPECT_EQ(0, cardholder.Message(regform));
+    EXPECT_EQ(std::vector<std::string>{"Processing Cardholder RegFormRes"}, log_.lines);
+    EXPECT_EQ(std::vector<int>({4000, 2000}), bases);
+}
+
 }  // namespace
