@@ -8,8 +8,10 @@
 #include <wx/dialog.h>
 #include <wx/choice.h>
 #include <wx/evtloop.h>
+#include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
@@ -548,3 +550,41 @@ TEST(AdminDeskWindow, ALostConnectionWhileAPageFillsClosesTheSheetCancelled) {
 }
 
 }  // namespace
+
+// A check list's marks follow a click on the mark, a double click on the text and the space bar;
+// its column fills the list, less the scroll bar's room once the rows no longer fit.
+TEST(AdminDeskWindow, ACheckListTogglesItsMarksAndFitsItsColumn) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Check list", wxPoint(20, 20), wxSize(300, 260));
+    auto* list = new fwd::CheckListWindow(frame, 1021, "Stores");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(list, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    std::vector<int> toggled;
+    list->toggled = [&](int row) { toggled.push_back(row); };
+    for (int row = 0; row < 3; ++row)
+        list->Model().InsertItem(row, "Store " + std::to_string(row), row == 1);
+    list->Refill();
+    frame->Show();
+    EXPECT_TRUE(RunUntil([&] {
+        return list->IsShownOnScreen() && list->GetColumnWidth(0) == list->GetClientSize().x - 4;
+    }));
+    wxRect line;
+    ASSERT_TRUE(list->GetItemRect(0, line));
+    ClickAt(list->ClientToScreen(wxPoint(line.x + 9, line.y + line.height / 2)));
+    EXPECT_TRUE(RunUntil([&] { return list->Model().IsChecked(0); }));
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->ClientToScreen(wxPoint(line.x + 80, line.y + line.height * 3 / 2)));
+    sim.MouseDblClick();
+    EXPECT_TRUE(RunUntil([&] { return !list->Model().IsChecked(1); }));
+    sim.Char(WXK_SPACE);
+    EXPECT_TRUE(RunUntil([&] { return list->Model().IsChecked(1); }));
+    EXPECT_EQ(toggled, (std::vector<int>{0, 1, 1}));
+
+    for (int row = 3; row < 40; ++row) list->Model().InsertItem(row, "Store " + std::to_string(row));
+    list->Refill();
+    EXPECT_FALSE(list->Model().AllRowsFit());
+    EXPECT_TRUE(RunUntil([&] { return list->GetColumnWidth(0) == list->GetClientSize().x - 20; }))
+        << list->GetColumnWidth(0) << " in " << list->GetClientSize().x;
+    frame->Destroy();
+    RunUntil([] { return wxTopLevelWindows.IsEmpty(); });
+}
