@@ -19,6 +19,8 @@ enum class ControlKind {
     kListBox,
     kButton,
     kSpin,
+    // Made by the program that runs the sheet (SheetWindowPage::own).
+    kOwn,
 };
 
 struct PageControl {

@@ -123,11 +123,18 @@ class ModelPage : public wxPanel {
                     w = spin;
                     break;
                 }
+                case Kind::kOwn: {
+                    OwnControl own = page.own(this, c.id, [this](int id, PageEvent event) { Event(id, event); });
+                    w = own.window;
+                    own_[c.id] = std::move(own);
+                    break;
+                }
             }
             if (c.id != 0) widgets_[c.id] = {c.kind, w};
             group->Add(w, 0, wxALL | wxEXPAND, 3);
         }
         SetSizerAndFit(sizer);
+        if (page.made) page.made(this);
     }
 
     void ToModel() {
@@ -153,6 +160,9 @@ class ModelPage : public wxPanel {
                     break;
                 case Kind::kListBox:
                     m[id].value = static_cast<wxListBox*>(entry.window)->GetSelection();
+                    break;
+                case Kind::kOwn:
+                    if (own_[id].toModel) own_[id].toModel(m[id]);
                     break;
                 default:
                     break;
@@ -218,6 +228,9 @@ class ModelPage : public wxPanel {
                                            : wxNOT_FOUND);
                     break;
                 }
+                case Kind::kOwn:
+                    if (own_[id].fromModel) own_[id].fromModel(c);
+                    break;
                 default:
                     break;
             }
@@ -272,6 +285,7 @@ class ModelPage : public wxPanel {
     CPropertyPage& model_;
     std::function<bool(int, PageEvent)> handler_;
     std::map<int, Entry> widgets_;
+    std::map<int, OwnControl> own_;
     std::map<int, std::vector<int>> radios_;
     std::map<int, wxStaticBoxSizer*> groups_;
     bool busy_ = false;

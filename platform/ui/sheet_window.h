@@ -10,6 +10,7 @@
 
 #include "ui/dialog_description.h"
 #include "ui/field_exchange.h"
+#include "ui/page_controls.h"
 #include "ui/page_layout.h"
 #include "ui/property_sheet.h"
 
@@ -24,6 +25,17 @@ struct RuntimeControls {
     int version = 0;
 };
 
+// A control of kind kOwn: its window, and how it gives its state to the model's control of its
+// id and takes it from it (enabled and shown are the page's to set).
+struct OwnControl {
+    wxWindow* window = nullptr;
+    std::function<void(PageControls::Control&)> toModel;
+    std::function<void(const PageControls::Control&)> fromModel;
+};
+// Makes the kOwn control `id` on the page's window; `report` hands its events to the model.
+using OwnControlMaker =
+    std::function<OwnControl(wxWindow* parent, int id, std::function<void(int, PageEvent)> report)>;
+
 struct SheetWindowPage {
     CPropertyPage* model;
     PageLayout layout;
@@ -32,6 +44,9 @@ struct SheetWindowPage {
     std::function<bool(int controlId, PageEvent event)> handler;
     // Asked each time the page's window takes the model's values, and before it gives its own.
     std::function<RuntimeControls()> runtime = {};
+    OwnControlMaker own = {};
+    // Told once the page's window holds its controls (to give them ways of their own).
+    std::function<void(wxWindow* page)> made = {};
 };
 
 // Modal; true unless cancelled. `endButtonText` names the button that ends the sheet; `shown`

@@ -62,6 +62,10 @@ class CCheckListCtrl {
     }
     unsigned GetState(int row) const { return rows_.at(static_cast<std::size_t>(row)).state; }
     int GetItemCount() const { return static_cast<int>(rows_.size()); }
+    const std::string& GetItemText(int row) const {
+        return rows_.at(static_cast<std::size_t>(row)).text;
+    }
+    void DeleteAllItems() { rows_.clear(); }
     // As the list view's, less 16 more for the scroll bar when not every row fits.
     void FitLastColumn();
     bool AllRowsFit() const;

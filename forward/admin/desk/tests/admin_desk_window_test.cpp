@@ -6,11 +6,12 @@
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
-#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/evtloop.h>
-#include <wx/listbox.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
@@ -31,6 +32,7 @@
 #include "sheet/admin_sheet.h"
 #include "table_peer.h"
 #include "windows/admin_windows.h"
+#include "windows/desk_control_windows.h"
 
 namespace {
 
@@ -51,7 +53,9 @@ void ClickAt(const wxPoint& at) {
 }
 
 // Typed as keys into the control once it has the focus, over whatever it held.
-bool TypeInto(wxWindow* control, std::function<std::string()> value, const std::string& text) {
+// The keys of `text` typed; true once the control shows `shown` (by default the text).
+bool TypeInto(wxWindow* control, std::function<std::string()> value, const std::string& text,
+              const std::string& shown = {}) {
     control->SetFocus();
     RunUntil([&] {
         const wxWindow* focus = wxWindow::FindFocus();
@@ -61,7 +65,7 @@ bool TypeInto(wxWindow* control, std::function<std::string()> value, const std::
     if (auto* combo = dynamic_cast<wxComboBox*>(control)) combo->SelectAll();
     wxUIActionSimulator sim;
     sim.Text(text.c_str());
-    return RunUntil([&] { return value() == text; });
+    return RunUntil([&] { return value() == (shown.empty() ? text : shown); });
 }
 
 TEST(AdminDeskWindow, AnAdministratorConnectsAndStopsAndStartsAcceptingTransactions) {
@@ -249,14 +253,6 @@ void ClickOn(wxWindow* w) {
     ClickAt(w->GetScreenRect().GetPosition() + w->GetSize() / 2);
 }
 
-wxWindow* Labelled(wxWindow* parent, const std::string& label) {
-    for (wxWindow* child : parent->GetChildren()) {
-        if (dynamic_cast<wxCheckBox*>(child) && U(child->GetLabel()) == label) return child;
-        if (wxWindow* found = Labelled(child, label)) return found;
-    }
-    return nullptr;
-}
-
 wxNotebook* BookOf(wxWindow* dialog) {
     for (wxWindow* child : dialog->GetChildren())
         if (auto* book = dynamic_cast<wxNotebook*>(child)) return book;
@@ -310,9 +306,16 @@ TEST(AdminDeskWindow, AnAdministratorAddsAStoreMapsItAndGivesAGroupRights) {
         return sheet && BookOf(sheet)->GetSelection() == index &&
                ShownDialog("Store Options") == nullptr && ShownDialog("POS-Port Options") == nullptr;
     };
-    const auto type = [](wxWindow* dialog, int id, const std::string& text) {
+    const auto type = [](wxWindow* dialog, int id, const std::string& text,
+                         const std::string& shown = {}) {
         auto* edit = static_cast<wxTextCtrl*>(dialog->FindWindow(id));
-        EXPECT_TRUE(TypeInto(edit, [edit] { return U(edit->GetValue()); }, text)) << id;
+        EXPECT_TRUE(TypeInto(edit, [edit] { return U(edit->GetValue()); }, text, shown)) << id;
+    };
+    const auto list_of = [](wxWindow* dialog, int id) {
+        return static_cast<wxListCtrl*>(dialog->FindWindow(id));
+    };
+    const auto selected = [](wxListCtrl* list) {
+        return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     };
     const auto act = [&](wxIdleEvent& event) {
         event.RequestMore();
@@ -366,22 +369,25 @@ TEST(AdminDeskWindow, AnAdministratorAddsAStoreMapsItAndGivesAGroupRights) {
                 return;
             }
             case 5:
-                if (!on_tab(1) ||
-                    static_cast<wxListBox*>(sheet->FindWindow(fwd::CStoresPage::kListId))
-                            ->GetCount() != 2)
+                if (!on_tab(1) || list_of(sheet, fwd::CStoresPage::kListId)->GetItemCount() != 2)
                     return;
                 step = 6;
+                EXPECT_EQ(U(list_of(sheet, fwd::CStoresPage::kListId)->GetItemText(1, 1)),
+                          "123456789012");
                 Shot(sheet, "stores");
                 ClickTab(BookOf(sheet), 2);
                 return;
             case 6: {
                 if (!on_tab(2)) return;
-                auto* list = static_cast<wxListBox*>(sheet->FindWindow(fwd::CPosportsPage::kListId));
-                if (list->GetCount() != 1) return;
+                wxListCtrl* list = list_of(sheet, fwd::CPosportsPage::kListId);
+                if (list->GetItemCount() != 1) return;
                 step = 7;
-                EXPECT_EQ(U(list->GetString(0)).rfind("Demonstration Posport", 0), 0u);
-                ClickAt(list->ClientToScreen(wxPoint(30, 8)));
-                EXPECT_TRUE(RunUntil([&] { return list->GetSelection() == 0; }));
+                EXPECT_EQ(U(list->GetItemText(0)).rfind("Demonstration Posport", 0), 0u);
+                EXPECT_EQ(U(list->GetItemText(0, 1)), "COM1");
+                wxRect row;
+                ASSERT_TRUE(list->GetItemRect(0, row));
+                ClickAt(list->ClientToScreen(wxPoint(row.x + 30, row.y + row.height / 2)));
+                EXPECT_TRUE(RunUntil([&] { return selected(list) == 0; }));
                 ClickOn(sheet->FindWindow(fwd::CPosportsPage::kConfigureId));
                 return;
             }
@@ -400,15 +406,15 @@ TEST(AdminDeskWindow, AnAdministratorAddsAStoreMapsItAndGivesAGroupRights) {
                 EXPECT_EQ(stores->GetCount(), 1u);
                 // A drop-down list's pop-up needs a window manager: the entry is chosen directly.
                 stores->SetSelection(stores->FindString("Shop 2"));
-                type(d, fwd::CStoreIndexDlg::kIndexId, "001");
+                // Letters typed into the index are dropped.
+                type(d, fwd::CStoreIndexDlg::kIndexId, "0x01", "001");
                 ClickOn(d->FindWindow(wxID_OK));
                 return;
             }
             case 9: {
                 wxDialog* d = ShownDialog("POS-Port Options");
                 if (!d || ShownDialog("Store Index") ||
-                    static_cast<wxListBox*>(d->FindWindow(fwd::CPosportOptionsDlg::kStoresId))
-                            ->GetCount() != 2)
+                    list_of(d, fwd::CPosportOptionsDlg::kStoresId)->GetItemCount() != 2)
                     return;
                 step = 10;
                 ClickOn(d->FindWindow(wxID_OK));
@@ -432,10 +438,25 @@ TEST(AdminDeskWindow, AnAdministratorAddsAStoreMapsItAndGivesAGroupRights) {
                 auto* names = static_cast<wxChoice*>(d->FindWindow(fwd::CGroupOptionsDlg::kNameId));
                 EXPECT_GT(names->GetCount(), 0u);
                 names->SetSelection(0);
-                for (const char* label : {"Shop 2", "Authorization"}) {
-                    auto* box = static_cast<wxCheckBox*>(Labelled(d, label));
-                    ClickOn(box);
-                    EXPECT_TRUE(RunUntil([box] { return box && box->GetValue(); })) << label;
+                // A click on a row's mark checks it.
+                for (const auto& [id, label] :
+                     {std::pair{fwd::CGroupOptionsDlg::kStoresId, "Shop 2"},
+                      std::pair{fwd::CGroupOptionsDlg::kTransactionsId, "Authorization"}}) {
+                    auto* list = dynamic_cast<fwd::CheckListWindow*>(d->FindWindow(id));
+                    ASSERT_TRUE(list) << label;
+                    const long at = list->FindItem(-1, label);
+                    ASSERT_GE(at, 0) << label;
+                    const int row = static_cast<int>(at);
+                    EXPECT_FALSE(list->Model().IsChecked(row)) << label;
+                    // The mark is the row's 16-pixel image at its left.
+                    list->EnsureVisible(at);
+                    wxRect line;
+                    EXPECT_TRUE(RunUntil([&] {
+                        return list->GetItemRect(at, line) && line.y >= 0 &&
+                               line.GetBottom() < list->GetClientSize().y;
+                    })) << label;
+                    ClickAt(list->ClientToScreen(wxPoint(line.x + 9, line.y + line.height / 2)));
+                    EXPECT_TRUE(RunUntil([&] { return list->Model().IsChecked(row); })) << label;
                 }
                 ClickOn(d->FindWindow(wxID_OK));
                 return;
@@ -529,3 +550,41 @@ TEST(AdminDeskWindow, ALostConnectionWhileAPageFillsClosesTheSheetCancelled) {
 }
 
 }  // namespace
+
+// A check list's marks follow a click on the mark, a double click on the text and the space bar;
+// its column fills the list, less the scroll bar's room once the rows no longer fit.
+TEST(AdminDeskWindow, ACheckListTogglesItsMarksAndFitsItsColumn) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Check list", wxPoint(20, 20), wxSize(300, 260));
+    auto* list = new fwd::CheckListWindow(frame, 1021, "Stores");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(list, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    std::vector<int> toggled;
+    list->toggled = [&](int row) { toggled.push_back(row); };
+    for (int row = 0; row < 3; ++row)
+        list->Model().InsertItem(row, "Store " + std::to_string(row), row == 1);
+    list->Refill();
+    frame->Show();
+    EXPECT_TRUE(RunUntil([&] {
+        return list->IsShownOnScreen() && list->GetColumnWidth(0) == list->GetClientSize().x - 4;
+    }));
+    wxRect line;
+    ASSERT_TRUE(list->GetItemRect(0, line));
+    ClickAt(list->ClientToScreen(wxPoint(line.x + 9, line.y + line.height / 2)));
+    EXPECT_TRUE(RunUntil([&] { return list->Model().IsChecked(0); }));
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->ClientToScreen(wxPoint(line.x + 80, line.y + line.height * 3 / 2)));
+    sim.MouseDblClick();
+    EXPECT_TRUE(RunUntil([&] { return !list->Model().IsChecked(1); }));
+    sim.Char(WXK_SPACE);
+    EXPECT_TRUE(RunUntil([&] { return list->Model().IsChecked(1); }));
+    EXPECT_EQ(toggled, (std::vector<int>{0, 1, 1}));
+
+    for (int row = 3; row < 40; ++row) list->Model().InsertItem(row, "Store " + std::to_string(row));
+    list->Refill();
+    EXPECT_FALSE(list->Model().AllRowsFit());
+    EXPECT_TRUE(RunUntil([&] { return list->GetColumnWidth(0) == list->GetClientSize().x - 20; }))
+        << list->GetColumnWidth(0) << " in " << list->GetClientSize().x;
+    frame->Destroy();
+    RunUntil([] { return wxTopLevelWindows.IsEmpty(); });
+}

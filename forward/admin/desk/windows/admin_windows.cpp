@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "ui/window_post.h"
+#include "windows/desk_control_windows.h"
 
 namespace fwd {
 
@@ -102,14 +103,6 @@ wxBitmap ToolImage(const char* glyph, const wxColour& colour) {
     dc.DrawLabel(glyph, wxRect(0, 0, 16, 16), wxALIGN_CENTER);
     dc.SelectObject(wxNullBitmap);
     return bitmap;
-}
-
-// Edits that take numbers only.
-void DigitsOnly(wxTextCtrl* edit) {
-    edit->Bind(wxEVT_CHAR, [](wxKeyEvent& e) {
-        const int c = e.GetUnicodeKey();
-        if (c == WXK_NONE || CDigitEdit::Accepts(c)) e.Skip();
-    });
 }
 
 wxSizer* Labelled(wxWindow* parent, const char* label, wxWindow* control,

@@ -1,11 +1,14 @@
 #include "windows/sheet_windows.h"
 
 #include <wx/dialog.h>
+#include <wx/textctrl.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "sheet/admin_sheet.h"
 #include "ui/sheet_window.h"
+#include "windows/desk_control_windows.h"
 
 namespace fwd {
 
@@ -13,6 +16,89 @@ namespace {
 
 using ui::ControlKind;
 using K = ControlKind;
+using Column = ReportListWindow::Column;
+using Report = std::function<void(int, ui::PageEvent)>;
+using Cells = std::vector<std::vector<std::string>>;
+
+// A page's list of rows: the model's selection, its rows' cells shown in the columns, a double
+// click reported as the model's activation.
+ui::OwnControl ReportList(wxWindow* parent, int id, const std::vector<Column>& columns,
+                          std::function<Cells()> cells, const Report& report) {
+    auto* list = new ReportListWindow(parent, id, columns);
+    list->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+               [report, id](wxListEvent&) { report(id, ui::PageEvent::kActivated); });
+    return {list, [list](ui::PageControls::Control& c) { c.value = list->FirstSelected(); },
+            [list, cells = std::move(cells)](const ui::PageControls::Control& c) {
+                list->ShowRows(cells());
+                list->SelectRow(c.value);
+            }};
+}
+
+// The group dialog's check list `id`: its rows the model's texts, each row's mark the model's
+// control `rowBase` + row, a toggle reported as a click on that control.
+ui::OwnControl CheckList(wxWindow* parent, int id, const char* heading, CGroupOptionsDlg& dialog,
+                         const std::vector<std::string>& texts, int rowBase, const Report& report) {
+    auto* list = new CheckListWindow(parent, id, heading);
+    list->toggled = [report, rowBase](int row) { report(rowBase + row, ui::PageEvent::kClicked); };
+    auto toModel = [list, &dialog, rowBase](ui::PageControls::Control& c) {
+        c.value = static_cast<int>(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+        CCheckListCtrl& model = list->Model();
+        for (int row = 0; row < model.GetItemCount(); ++row)
+            dialog.Controls()[rowBase + row].value = model.IsChecked(row) ? 1 : 0;
+    };
+    auto fromModel = [list, &dialog, &texts, rowBase](const ui::PageControls::Control& c) {
+        CCheckListCtrl& model = list->Model();
+        bool same = model.GetItemCount() == static_cast<int>(texts.size());
+        for (int row = 0; same && row < model.GetItemCount(); ++row)
+            same = model.GetItemText(row) == texts[static_cast<std::size_t>(row)] &&
+                   model.IsChecked(row) == (dialog.Controls()[rowBase + row].value != 0);
+        if (!same) {
+            model.DeleteAllItems();
+            for (std::size_t row = 0; row < texts.size(); ++row)
+                model.InsertItem(static_cast<int>(row), texts[row],
+                                 dialog.Controls()[rowBase + static_cast<int>(row)].value != 0);
+            list->Refill();
+        }
+        if (c.value >= 0 && c.value < list->GetItemCount())
+            list->SetItemState(c.value, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                               wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    };
+    return {list, toModel, fromModel};
+}
+
+// Typing into these edits of the page lets digits only through.
+std::function<void(wxWindow*)> DigitBoxes(std::initializer_list<int> ids) {
+    return [ids = std::vector<int>(ids)](wxWindow* page) {
+        for (const int id : ids)
+            if (auto* edit = dynamic_cast<wxTextCtrl*>(page->FindWindow(id))) DigitsOnly(edit);
+    };
+}
+
+Cells StoreCells(const CStoresPage& page) {
+    Cells cells;
+    for (const StoreRow& row : page.rows)
+        cells.push_back({row.name, row.merchant, row.storeNumber});
+    return cells;
+}
+
+Cells PosportCells(const CPosportsPage& page) {
+    Cells cells;
+    for (const PosportRow& row : page.rows)
+        cells.push_back({row.name, row.comPort, std::to_string(page.StoreCount(row.map))});
+    return cells;
+}
+
+Cells GroupCells(const CSecurityPage& page) {
+    Cells cells;
+    for (const CGroupInfo& group : page.groups) cells.push_back({group.name});
+    return cells;
+}
+
+Cells PosportStoreCells(const CPosportOptionsDlg& dialog) {
+    Cells cells;
+    for (const PosportStore& store : dialog.stores) cells.push_back({store.name, store.index});
+    return cells;
+}
 
 ui::PageLayout DatabaseLayout() {
     using P = CDatabasePage;
@@ -74,7 +160,7 @@ ui::PageLayout PipeLayout() {
 }
 
 ui::PageLayout ListLayout(int list, int add, int remove, int configure) {
-    return {{K::kListBox, list, ""},
+    return {{K::kOwn, list, ""},
             {K::kButton, add, "&Add"},
             {K::kButton, remove, "&Delete"},
             {K::kButton, configure, "&Configure"}};
@@ -122,7 +208,7 @@ ui::PageLayout PosportOptionsLayout() {
             {K::kLabel, 0, "COM Port:"},
             {K::kList, D::kComPortId, ""},
             {K::kGroup, 0, "Stores Assigned to this POS-port"},
-            {K::kListBox, D::kStoresId, ""},
+            {K::kOwn, D::kStoresId, ""},
             {K::kButton, D::kAddId, "&Add"},
             {K::kButton, D::kDeleteId, "&Delete"},
             {K::kButton, D::kSetIndexId, "Set &Index"}};
@@ -140,48 +226,61 @@ ui::PageLayout StoreIndexLayout() {
             {K::kEdit, D::kIndexId, ""}};
 }
 
-// The group dialog's check lists are one check box per row.
-ui::PageLayout GroupOptionsLayout(const CGroupOptionsDlg& d) {
+// The lists come before the box of limits, which gathers every control after it.
+ui::PageLayout GroupOptionsLayout() {
     using D = CGroupOptionsDlg;
-    ui::PageLayout layout{{K::kLabel, 0, "Group Name:"},
-                          {K::kList, D::kNameId, ""},
-                          {K::kGroup, 0, "Limits"},
-                          {K::kLabel, 0, "Amount: (dollars)"},
-                          {K::kEdit, D::kAmountId, ""},
-                          {K::kCheck, D::kAmountEnabledId, "Enabled"},
-                          {K::kLabel, 0, "Return Amount: (dollars)"},
-                          {K::kEdit, D::kReturnId, ""},
-                          {K::kCheck, D::kReturnEnabledId, "Enabled"},
-                          {K::kLabel, 0, "Timeout: (minutes)"},
-                          {K::kEdit, D::kTimeoutId, ""},
-                          {K::kCheck, D::kTimeoutEnabledId, "Enabled"},
-                          {K::kGroup, 0, "Stores"}};
-    for (std::size_t i = 0; i < d.storeTexts.size(); ++i)
-        layout.push_back({K::kCheck, D::kStoreRowId + int(i), d.storeTexts[i].c_str()});
-    layout.push_back({K::kGroup, 0, "Transactions"});
-    for (std::size_t i = 0; i < d.transactionTexts.size(); ++i)
-        layout.push_back({K::kCheck, D::kTransactionRowId + int(i), d.transactionTexts[i].c_str()});
-    return layout;
+    return {{K::kLabel, 0, "Group Name:"},
+            {K::kList, D::kNameId, ""},
+            {K::kOwn, D::kStoresId, ""},
+            {K::kOwn, D::kTransactionsId, ""},
+            {K::kGroup, 0, "Limits"},
+            {K::kLabel, 0, "Amount: (dollars)"},
+            {K::kEdit, D::kAmountId, ""},
+            {K::kCheck, D::kAmountEnabledId, "Enabled"},
+            {K::kLabel, 0, "Return Amount: (dollars)"},
+            {K::kEdit, D::kReturnId, ""},
+            {K::kCheck, D::kReturnEnabledId, "Enabled"},
+            {K::kLabel, 0, "Timeout: (minutes)"},
+            {K::kEdit, D::kTimeoutId, ""},
+            {K::kCheck, D::kTimeoutEnabledId, "Enabled"}};
 }
 
 std::string OkText() { return "OK"; }
 
 bool RunDialogWindow(wxWindow* parent, CAdminDialog& dialog) {
     dialog.Open();
-    ui::PageLayout layout;
-    if (dynamic_cast<CStoreOptionsDlg*>(&dialog))
-        layout = StoreOptionsLayout();
-    else if (dynamic_cast<CPosportOptionsDlg*>(&dialog))
-        layout = PosportOptionsLayout();
-    else if (dynamic_cast<CStoreIndexDlg*>(&dialog))
-        layout = StoreIndexLayout();
-    else if (auto* g = dynamic_cast<CGroupOptionsDlg*>(&dialog))
-        layout = GroupOptionsLayout(*g);
+    ui::SheetWindowPage page{&dialog, {}, dialog.Caption(), [&dialog](int id, ui::PageEvent event) {
+                                 return dialog.OnEvent(id, event);
+                             }};
+    if (dynamic_cast<CStoreOptionsDlg*>(&dialog)) {
+        using D = CStoreOptionsDlg;
+        page.layout = StoreOptionsLayout();
+        page.made = DigitBoxes(
+            {D::kMerchantId, D::kStoreNumberId, D::kDollarId, D::kDraftsId, D::kTimeOpenId});
+    } else if (auto* p = dynamic_cast<CPosportOptionsDlg*>(&dialog)) {
+        page.layout = PosportOptionsLayout();
+        page.own = [p](wxWindow* parent, int id, const Report& report) {
+            return ReportList(
+                parent, id, {{"Store Name", kLvcfmtLeft, -1}, {"Index", kLvcfmtLeft, -1}},
+                [p] { return PosportStoreCells(*p); }, report);
+        };
+    } else if (dynamic_cast<CStoreIndexDlg*>(&dialog)) {
+        page.layout = StoreIndexLayout();
+        page.made = DigitBoxes({CStoreIndexDlg::kIndexId});
+    } else if (auto* g = dynamic_cast<CGroupOptionsDlg*>(&dialog)) {
+        using D = CGroupOptionsDlg;
+        page.layout = GroupOptionsLayout();
+        page.made = DigitBoxes({D::kAmountId, D::kReturnId, D::kTimeoutId});
+        page.own = [g](wxWindow* parent, int id, const Report& report) {
+            return id == D::kStoresId
+                       ? CheckList(parent, id, "Stores", *g, g->storeTexts, D::kStoreRowId, report)
+                       : CheckList(parent, id, "Transactions", *g, g->transactionTexts,
+                                   D::kTransactionRowId, report);
+        };
+    }
     ui::CPropertySheet one(dialog.Caption());
     one.AddPage(&dialog);
-    std::vector<ui::SheetWindowPage> pages{
-        {&dialog, layout, dialog.Caption(),
-         [&dialog](int id, ui::PageEvent event) { return dialog.OnEvent(id, event); }}};
+    std::vector<ui::SheetWindowPage> pages{std::move(page)};
     wxDialog* shown = nullptr;
     return ui::RunSheetWindow(parent, one, pages, OkText, shown);
 }
@@ -200,21 +299,48 @@ SheetResult CAdminSheetWindow::Show(const std::string& title, CAdminConnection& 
             &model, std::move(layout), caption,
             [&model](int id, ui::PageEvent event) { return model.OnEvent(id, event); }};
     };
+    // The page's one list: its columns and its rows' cells.
+    auto withList = [](ui::SheetWindowPage p, std::vector<Column> columns,
+                       std::function<Cells()> cells) {
+        p.own = [columns = std::move(columns), cells = std::move(cells)](wxWindow* parent, int id,
+                                                                         const Report& report) {
+            return ReportList(parent, id, columns, cells, report);
+        };
+        return p;
+    };
+    auto withDigits = [](ui::SheetWindowPage p, std::initializer_list<int> ids) {
+        p.made = DigitBoxes(ids);
+        return p;
+    };
     using S = CAdminSheet;
+    using Storage = CDatabaseStoragePage;
     std::vector<ui::SheetWindowPage> pages{
         page(sheet.database, DatabaseLayout(), S::kTabs[S::kDatabase]),
-        page(sheet.stores,
-             ListLayout(CStoresPage::kListId, CStoresPage::kAddId, CStoresPage::kDeleteId,
-                        CStoresPage::kConfigureId),
-             S::kTabs[S::kStores]),
-        page(sheet.posports,
-             ListLayout(CPosportsPage::kListId, CPosportsPage::kAddId, CPosportsPage::kDeleteId,
-                        CPosportsPage::kConfigureId),
-             S::kTabs[S::kPosports]),
-        page(sheet.server, ServerLayout(), S::kTabs[S::kServer]),
-        page(sheet.storage, StorageLayout(), S::kTabs[S::kStorage]),
+        withList(page(sheet.stores,
+                      ListLayout(CStoresPage::kListId, CStoresPage::kAddId, CStoresPage::kDeleteId,
+                                 CStoresPage::kConfigureId),
+                      S::kTabs[S::kStores]),
+                 {{"Store Name", kLvcfmtLeft, 107},
+                  {"Merchant Num", kLvcfmtCenter, 82},
+                  {"Store Num", kLvcfmtLeft, 10}},
+                 [&sheet] { return StoreCells(sheet.stores); }),
+        withList(page(sheet.posports,
+                      ListLayout(CPosportsPage::kListId, CPosportsPage::kAddId,
+                                 CPosportsPage::kDeleteId, CPosportsPage::kConfigureId),
+                      S::kTabs[S::kPosports]),
+                 {{"Posport Name", kLvcfmtLeft, 114},
+                  {"Com Port", kLvcfmtCenter, 57},
+                  {"Num of Stores", kLvcfmtCenter, 10}},
+                 [&sheet] { return PosportCells(sheet.posports); }),
+        withDigits(page(sheet.server, ServerLayout(), S::kTabs[S::kServer]),
+                   {CServerPage::kServerIdId, CServerPage::kPortId}),
+        withDigits(page(sheet.storage, StorageLayout(), S::kTabs[S::kStorage]),
+                   {Storage::kAgeWarnId, Storage::kAgePurgeId, Storage::kVolumeWarnId,
+                    Storage::kVolumePurgeId}),
         page(sheet.pipe, PipeLayout(), S::kTabs[S::kPipe]),
-        page(sheet.security, SecurityLayout(), S::kTabs[S::kSecurity])};
+        withList(page(sheet.security, SecurityLayout(), S::kTabs[S::kSecurity]),
+                 {{"Group Name", kLvcfmtLeft, -1}},
+                 [&sheet] { return GroupCells(sheet.security); })};
     const bool ok = ui::RunSheetWindow(parent_, sheet, pages, OkText, shown,
                                        [&sheet] { return sheet.Ended(); });
     SheetResult result = sheet.Result();
