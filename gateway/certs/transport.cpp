@@ -83,18 +83,6 @@ int ParseTargetUrl(std::string_view text, int& service, std::string& server, std
     return 1;
 }
 
-std::string SetMessageName(int type) {
-    static constexpr const char* kNames[] = {
-        "PInitReq",      "PInitRes",      "PReq",        "PRes",       "InqReq",
-        "InqRes",        "AuthReq",       "AuthRes",     "AuthRevReq", "AuthRevRes",
-        "CapReq",        "CapRes",        "CapRevReq",   "CapRevRes",  "CredReq",
-        "CredRes",       "CredRevReq",    "CredRevRes",  "PCertReq",   "PCertRes",
-        "BatchAdminReq", "BatchAdminRes", "CardCInitReq", "CardCInitRes", "AqCInitReq",
-        "AqCInitRes",    "RegFormReq",    "RegFormRes",  "CertReq",    "CertRes",
-        "CertInqReq",    "CertInqRes",    "Error"};
-    return type >= 0 && type < static_cast<int>(std::size(kNames)) ? kNames[type] : "";
-}
-
 std::string HeaderBlock(int message_type, const std::string& content_type, std::size_t length) {
     const std::string count = std::to_string(length);
     if (message_type == 18)

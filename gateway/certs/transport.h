@@ -22,9 +22,6 @@ inline constexpr int kServiceFtp = 1, kServiceGopher = 2, kServiceHttp = 3, kSer
 int ParseTargetUrl(std::string_view text, int& service, std::string& server, std::string& object,
                    int& port);
 
-// The name of a SET message type (0 to 32); empty for any other number.
-std::string SetMessageName(int type);
-
 // The HTTP header block of a message: the payment block for a PCertReq (type 18), else the
 // registration block with the content type.
 std::string HeaderBlock(int message_type, const std::string& content_type, std::size_t length);
