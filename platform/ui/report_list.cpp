@@ -12,6 +12,12 @@ void ReportList::SetRows(long count) {
     Refresh();
 }
 
+wxWindow* ReportList::CellWindow() {
+    for (wxWindow* child : GetChildren())
+        if (wxString(child->GetClassInfo()->GetClassName()) == "wxListMainWindow") return child;
+    return this;
+}
+
 wxString ReportList::OnGetItemText(long item, long column) const {
     return text_ ? text_(item, column) : wxString();
 }

@@ -14,6 +14,9 @@ class ReportList : public wxListCtrl {
 
     // The owner's row count changed (or its cells did): everything is drawn again.
     void SetRows(long count);
+    // The window that shows the rows below the header: it takes the mouse over the cells, in
+    // the coordinates that HitTest takes.
+    wxWindow* CellWindow();
 
   protected:
     wxString OnGetItemText(long item, long column) const override;

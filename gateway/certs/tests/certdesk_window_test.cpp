@@ -31,6 +31,7 @@
 #include "forward_db/data_source.h"
 #include "printer/page_device.h"
 #include "registry/registry.h"
+#include "ui/split_bar.h"
 #include "ui/window_picture.h"
 #include "win32/message_box.h"
 
@@ -340,6 +341,40 @@ TEST_F(CertDeskWindow, FirstStartShowsAnEmptyCertificateTableWithTheTableCommand
     EXPECT_EQ(5u, frame_->selector().GetCount());
     EXPECT_EQ("Certificate", U(frame_->selector().GetStringSelection()));
 
+    // The log pane takes a quarter below the 6-pixel bar; dragging the bar shows the line where
+    // the mouse is and the release gives the pane the height below it.
+    ui::SplitView& split = frame_->split();
+    EXPECT_EQ(25, split.split());
+    const int height = split.GetClientSize().y;
+    ASSERT_GT(height, 100);
+    EXPECT_EQ(height * 75 / 100, list.GetSize().y);
+    EXPECT_EQ(6, split.bar().GetSize().y);
+    EXPECT_EQ(list.GetSize().y + 6, frame_->log().GetPosition().y);
+    EXPECT_EQ(height, frame_->log().GetPosition().y + frame_->log().GetSize().y);
+    {
+        wxUIActionSimulator sim;
+        const wxRect bar = split.bar().GetScreenRect();
+        const wxRect view = split.GetScreenRect();
+        const int release = view.y + view.height / 2;
+        sim.MouseMove(bar.x + 20, bar.y + 3);
+        for (int i = 0; i < 50; ++i) wxTheApp->Yield(true);
+        sim.MouseDown();
+        for (int i = 0; i < 50; ++i) wxTheApp->Yield(true);
+        sim.MouseMove(bar.x + 20, release);
+        EXPECT_TRUE(RunUntil([&] { return split.drag_line().IsShown(); }));
+        EXPECT_EQ(release, split.drag_line().GetScreenRect().y);
+        EXPECT_EQ(4, split.drag_line().GetSize().y);
+        sim.MouseUp();
+        EXPECT_TRUE(RunUntil([&] { return split.split() != 25; }));
+        EXPECT_EQ((view.GetBottom() + 1 - release) * 100 / view.height, split.split());
+        EXPECT_FALSE(split.drag_line().IsShown());
+        EXPECT_EQ(height * (100 - split.split()) / 100, list.GetSize().y);
+    }
+    EXPECT_EQ((ui::SplitPlace{94, 100, 0}), ui::PlaceSplit(100, 0));
+    EXPECT_EQ(0, ui::PlaceSplit(100, 100).top_height);
+    EXPECT_EQ(0, ui::SplitAfterRelease(500, 520, 400));
+    EXPECT_EQ(100, ui::SplitAfterRelease(500, 50, 400));
+
     // Stop is there only while a request runs, and clears the busy flag.
     EXPECT_FALSE(Enabled(certs::kCmdStop));
     frame_->document().transport.busy = 1;
@@ -419,6 +454,22 @@ TEST_F(CertDeskWindow, NewMerchantInstallsTheRootLoadsItsChainAndBrowsesTheTable
         first.push_back(frame_->rows().front()[2].number);
     }
     EXPECT_EQ(std::vector<long>({0x80, 0x4000, 0x80}), first);
+
+    // The mouse over a cell outlines that cell, and only it.
+    {
+        wxRect cell;
+        ASSERT_TRUE(list.GetSubItemRect(2, 3, cell));
+        const wxPoint over = list.ClientToScreen(wxPoint(cell.x + 30, cell.y + cell.height / 2));
+        wxUIActionSimulator sim;
+        sim.MouseMove(over);
+        EXPECT_TRUE(RunUntil([&] { return frame_->outlined_cell() == std::pair{2L, 3L}; }));
+        const wxRect outline = frame_->outline();
+        EXPECT_TRUE(outline.Contains(over));
+        EXPECT_EQ(list.GetColumnWidth(3), outline.width);
+        sim.MouseMove(over + wxPoint(0, cell.height));
+        EXPECT_TRUE(RunUntil([&] { return frame_->outlined_cell() == std::pair{3L, 3L}; }));
+        EXPECT_EQ(outline.y + cell.height, frame_->outline().y);
+    }
 
     // The value viewer shows the one cell double-clicked: the merchant's certificate.
     const long merchant = [&] {

@@ -13,7 +13,6 @@
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
-#include <wx/splitter.h>
 #include <wx/statbox.h>
 #include <wx/statusbr.h>
 #include <wx/strconv.h>
@@ -34,6 +33,7 @@
 #include "ui/log_edit.h"
 #include "ui/print_dialog.h"
 #include "ui/report_list.h"
+#include "ui/split_bar.h"
 #include "win32/clock.h"
 #include "win32/message_box.h"
 
@@ -71,6 +71,31 @@ wxBitmap ButtonFace(const char* letters) {
     dc.SetTextForeground(*wxBLACK);
     const wxSize size = dc.GetTextExtent(letters);
     dc.DrawText(letters, (16 - size.x) / 2, (15 - size.y) / 2);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+// The Browse button's faces: an open folder, pushed in one pixel while pressed ('D'), with a
+// dotted frame while it has the focus ('F').
+wxBitmap BrowseFace(char state) {
+    constexpr int kW = 20, kH = 16;
+    wxBitmap bitmap(kW, kH);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(wxColour(192, 192, 192)));
+    dc.Clear();
+    const int d = state == 'D' ? 1 : 0;
+    dc.SetPen(*wxBLACK_PEN);
+    dc.SetBrush(wxBrush(wxColour(128, 128, 0)));
+    dc.DrawRectangle(3 + d, 4 + d, 12, 9);
+    dc.DrawRectangle(3 + d, 3 + d, 5, 2);
+    dc.SetBrush(wxBrush(wxColour(255, 255, 0)));
+    const wxPoint front[] = {{5 + d, 7 + d}, {17 + d, 7 + d}, {15 + d, 12 + d}, {3 + d, 12 + d}};
+    dc.DrawPolygon(4, front);
+    if (state == 'F') {
+        dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(0, 0, kW, kH);
+    }
     dc.SelectObject(wxNullBitmap);
     return bitmap;
 }
@@ -260,6 +285,9 @@ class InstallDialog : public wxDialog {
         file_ = new wxTextCtrl(this, 2003, "", wxDefaultPosition, wxSize(280, -1));
         row->Add(file_, 1);
         auto* browse = new wxButton(this, 2004, "Browse");
+        browse->SetBitmap(BrowseFace('U'));
+        browse->SetBitmapPressed(BrowseFace('D'));
+        browse->SetBitmapFocus(BrowseFace('F'));
         row->Add(browse);
         info->Add(row, 0, wxEXPAND);
         info->Add(new wxStaticText(this, wxID_ANY, "&Enter Personal Identity Number (PIN):"));
@@ -529,19 +557,15 @@ MainFrame::MainFrame()
     GetStatusBar()->SetStatusWidths(4, widths);
     SetStatusText("Ready", 0);
 
-    auto* splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                          wxSP_3DSASH | wxSP_LIVE_UPDATE);
-    list_ = new ui::ReportList(splitter, wxID_ANY, [this](long row, long column) {
+    split_ = new ui::SplitView(this, wxID_ANY, 25);
+    list_ = new ui::ReportList(split_, wxID_ANY, [this](long row, long column) {
         const auto r = static_cast<std::size_t>(row), c = static_cast<std::size_t>(column);
         return r < cells_.size() && c < cells_[r].size() ? CodePage(cells_[r][c]) : wxString();
     });
-    log_text_ = new ui::LogEdit(splitter, wxID_ANY);
+    log_text_ = new ui::LogEdit(split_, wxID_ANY);
     list_->SetFont(ProfileFont(profile_, "Listfont", "Listfontsize"));
     log_text_->SetFont(ProfileFont(profile_, "Logfont", "Logfontsize"));
-    splitter->SetMinimumPaneSize(6);
-    splitter->SetSashGravity(0.75);
-    // The log pane takes a quarter of the height.
-    splitter->SplitHorizontally(list_, log_text_, -(GetClientSize().y / 4));
+    split_->SetPanes(list_, log_text_);
     log_ = std::make_unique<LogPane>(log_text_);
     for (int role : {kCardholder, kMerchant, kAcquirer}) {
         RoleContext& context = document_.Context(role);
@@ -668,6 +692,26 @@ MainFrame::MainFrame()
         if (column >= 0) sort_.Click(table_, static_cast<int>(column));
     });
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) { ViewCell(e.GetIndex()); });
+    // The cell under the mouse is outlined; scrolling takes the outline away.
+    wxWindow* cells = list_->CellWindow();
+    for (auto& side : outline_sides_) {
+        side = new wxWindow(cells, wxID_ANY, wxDefaultPosition, wxSize(1, 1), wxBORDER_NONE);
+        side->SetBackgroundColour(*wxBLACK);
+        side->Hide();
+    }
+    cells->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
+        OutlineCellAt(e.GetPosition());
+        e.Skip();
+    });
+    cells->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
+        EraseOutline();
+        e.Skip();
+    });
+    for (wxWindow* w : {static_cast<wxWindow*>(list_), cells})
+        w->Bind(wxEVT_SCROLLWIN_THUMBTRACK, [this](wxScrollWinEvent& e) {
+            EraseOutline();
+            e.Skip();
+        });
     list_->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this](wxListEvent&) { ListMenu(); });
     list_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { ListMenu(); });
     log_text_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { LogMenu(); });
@@ -762,6 +806,7 @@ std::vector<std::vector<std::string>> MainFrame::Cells() const {
 }
 
 void MainFrame::ShowRows() {
+    EraseOutline();
     const auto& columns = TableColumns(table_);
     if (sort_.table_id == table_ && sort_.column >= 0 &&
         sort_.column < static_cast<int>(columns.size()))
@@ -932,7 +977,49 @@ void MainFrame::About() {
     ShowText(this, 100, "About Certificate Manager", "Certificate Manager Version 1.0", false, wxID_ANY);
 }
 
+void MainFrame::OutlineCellAt(const wxPoint& at) {
+    int flags = 0;
+    long column = -1;
+    const long row = list_->HitTest(at, flags, &column);
+    if (row < 0) {
+        column = -1;
+    } else if (column < 0) {
+        std::vector<int> widths;
+        for (int c = 0; c < list_->GetColumnCount(); ++c) widths.push_back(list_->GetColumnWidth(c));
+        column = ColumnAt(at.x + list_->GetScrollPos(wxHORIZONTAL), widths);
+    }
+    if (row == outline_row_ && column == outline_column_) return;
+    EraseOutline();
+    wxRect cell;
+    if (column < 0 || !list_->GetSubItemRect(row, column, cell)) return;
+    // The list gives the cell in its own client area, the header included.
+    cell.SetPosition(list_->CellWindow()->ScreenToClient(list_->ClientToScreen(cell.GetPosition())));
+    outline_row_ = row;
+    outline_column_ = column;
+    const wxRect sides[] = {{cell.x, cell.y, cell.width, 1},
+                            {cell.x, cell.GetBottom(), cell.width, 1},
+                            {cell.x, cell.y, 1, cell.height},
+                            {cell.GetRight(), cell.y, 1, cell.height}};
+    for (std::size_t i = 0; i < outline_sides_.size(); ++i) {
+        outline_sides_[i]->SetSize(sides[i]);
+        outline_sides_[i]->Show();
+    }
+}
+
+void MainFrame::EraseOutline() {
+    outline_row_ = outline_column_ = -1;
+    for (wxWindow* side : outline_sides_)
+        if (side) side->Hide();
+}
+
+wxRect MainFrame::outline() const {
+    if (outline_row_ < 0) return {};
+    const wxRect top = outline_sides_[0]->GetScreenRect(), left = outline_sides_[2]->GetScreenRect();
+    return {top.x, top.y, top.width, left.height};
+}
+
 void MainFrame::ListMenu() {
+    EraseOutline();
     const std::vector<MenuEntry> entries = ListMenuEntries(table_, list_->GetSelectedItemCount());
     if (entries.empty()) return;
     wxMenu menu;

@@ -3,7 +3,9 @@
 // pane, and the program's dialogs, thin wx windows over the document and browser models.
 #include <wx/frame.h>
 
+#include <array>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 namespace ui {
 class LogEdit;
 class ReportList;
+class SplitView;
 }
 class wxChoice;
 class wxListCtrl;
@@ -55,12 +58,16 @@ class MainFrame : public wxFrame {
     registry::Profile& profile() { return profile_; }
     wxListCtrl& list();
     wxTextCtrl& log();
+    ui::SplitView& split() { return *split_; }
     wxChoice& selector() { return *selector_; }
     int table() const { return table_; }
     const std::vector<Row>& rows() const { return rows_; }
     const DisplayFlags& flags() const { return flags_; }
 
     void ShowTable(int table);
+    // The outlined cell (row, column; -1 for none) and the outline on the screen.
+    std::pair<long, long> outlined_cell() const { return {outline_row_, outline_column_}; }
+    wxRect outline() const;
 
   private:
     bool HasKit();
@@ -83,6 +90,8 @@ class MainFrame : public wxFrame {
     void ConnectionSettings();
     void About();
     void ListMenu();
+    void OutlineCellAt(const wxPoint& at);
+    void EraseOutline();
     void LogMenu();
 
     registry::Profile profile_;
@@ -90,6 +99,7 @@ class MainFrame : public wxFrame {
     std::unique_ptr<LogPane> log_;
     ui::ReportList* list_;
     ui::LogEdit* log_text_;
+    ui::SplitView* split_;
     wxChoice* selector_;
     int table_ = kCertificateTable;
     DisplayFlags flags_;
@@ -98,6 +108,8 @@ class MainFrame : public wxFrame {
     std::vector<Row> rows_;
     std::vector<std::vector<std::string>> cells_;  // the rows as the list shows them
     bool columns_shown_ = false;
+    std::array<wxWindow*, 4> outline_sides_{};
+    long outline_row_ = -1, outline_column_ = -1;
 };
 
 // The registration form (form 145): one label and edit per field; OK takes the texts as
