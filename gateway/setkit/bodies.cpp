@@ -5,6 +5,7 @@
 #include "asn1/asn1_coder.h"
 #include "asn1/der_engine.h"
 #include "asn1/set_module.h"
+#include "setkit/kit_internal.h"
 #include "setkit/setkit.h"
 
 namespace setkit {
@@ -22,7 +23,63 @@ void CopyId(const TVKLOctets& octets, SetId& id) {
     if (octets.value) std::memcpy(id.data, octets.value, id.length);
 }
 
+TVKLOctets Octets(const SetId& id) { return Octets(id.data, id.length); }
+
+TVKLOpenType Open(const std::vector<std::uint8_t>& der) {
+    return TVKLOpenType{0, static_cast<std::uint32_t>(der.size()),
+                        const_cast<unsigned char*>(der.data()), nullptr};
+}
+
 }  // namespace
+
+bool EncodePReq(const CardholderPurchase& purchase, std::vector<std::uint8_t>& body) {
+    body.clear();
+    TVKLHODInput hod_input{};
+    hod_input.od = Octets(purchase.description.data(), purchase.description.size());
+    hod_input.purchAmt = {purchase.currency, static_cast<std::int32_t>(purchase.amount),
+                          purchase.exponent};
+    hod_input.odSalt = Octets(purchase.od_salt);
+    std::vector<std::uint8_t> hod_der, oi_der, tbs_der;
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_HODInput), &hod_input, hod_der, nullptr)) return false;
+    const std::vector<std::uint8_t> hod =
+        internal::DigestedData(VKLASN_id_set_content_HODInput, hod_der);
+    TVKLOIData oi{};
+    oi.bit_mask = TVKLOIData::chall_M_present;
+    oi.transIDs.bit_mask = TVKLTransIDs::localID_M_present;
+    oi.transIDs.localID_C = Octets(purchase.lid_c);
+    oi.transIDs.localID_M = Octets(purchase.lid_m);
+    oi.transIDs.xID = Octets(purchase.xid);
+    oi.transIDs.pReqDate = internal::SetDateNow();
+    oi.transIDs.language = Octets(purchase.language.data(), purchase.language.size());
+    oi.rrpid = Octets(purchase.rrpid);
+    oi.chall_C = Octets(purchase.chall_c);
+    oi.hod = Open(hod);
+    oi.odSalt = Octets(purchase.od_salt);
+    oi.chall_M = Octets(purchase.chall_m);
+    oi.brandID.choice = eVKLSETString_visible;
+    oi.brandID.value = Octets(purchase.brand_id.data(), purchase.brand_id.size());
+    oi.bin = Octets(purchase.bin.data(), purchase.bin.size());
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_OIData), &oi, oi_der, nullptr)) return false;
+    // The dual signature: one signature over the digests of both halves.
+    const std::vector<std::uint8_t> hpi =
+        internal::DigestedData(VKLASN_id_set_content_PIData, purchase.pi_data);
+    const std::vector<std::uint8_t> hoi =
+        internal::DigestedData(VKLASN_id_set_content_OIData, oi_der);
+    TVKLPI_TBS tbs{0, Open(hpi), Open(hoi)};
+    std::vector<std::uint8_t> signature, enveloped;
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_PI_TBS), &tbs, tbs_der, nullptr) ||
+        internal::SignWith(purchase.key, purchase.certificates, VKLASN_id_set_content_PI_TBS,
+                           tbs_der, signature) != kOk ||
+        internal::Envelope(purchase.gateway, purchase.pi_data, VKLASN_id_set_content_PIData,
+                           enveloped) != kOk)
+        return false;
+    TVKLPReqDualSigned preq{};
+    preq.piDualSigned.piSignature = Open(signature);
+    preq.piDualSigned.exPIData = Open(enveloped);
+    preq.oiDualSigned.oiData = Open(oi_der);
+    preq.oiDualSigned.hPIData = Open(hpi);
+    return vklasn::Encode(VKLMessageBodyType(2), &preq, body, nullptr);
+}
 
 int DecodePInitReq(Pool* pool, std::span<const std::uint8_t> body, PInitReqData& request) {
     request = PInitReqData{};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "asn1/der_types.h"
+#include "setkit/setkit.h"
 
 namespace setkit {
 
@@ -87,6 +88,29 @@ int SignAsMerchant(const Toolkit& kit, const TVKLOID& content_type,
 int MerchantIdentity(const Toolkit& kit, std::string& acquirer_bin, std::string& merchant_id);
 // The SET thumb (SHA-1 algorithm and digest) of the gateway's encryption certificate as DER.
 int GatewayThumb(const Toolkit& kit, std::vector<std::uint8_t>& thumb);
+// The content of a SET signed data (a bare SignedData) of `content_type` whose signer chains up
+// to a root of the merchant's chain: 0, SE_ASN1Decoding, SE_ObjectIDMismatch (2433),
+// SE_InvalidSignature (2502).
+int VerifySignedData(const Toolkit& kit, std::span<const std::uint8_t> signed_data,
+                     const TVKLOID& content_type, std::vector<std::uint8_t>& content);
+// `content` as a bare EnvelopedData of `content_type` for the key-exchange certificate
+// `recipient` (DER): 0, SE_MissingCert, SE_EnvelopeInvalid (2504).
+int Envelope(std::span<const std::uint8_t> recipient, std::span<const std::uint8_t> content,
+             const TVKLOID& content_type, std::vector<std::uint8_t>& enveloped);
+// A bare SignedData of `content` by the PKCS #8 `key` of the first certificate, all of them
+// carried: 0, SE_LoadKeySet, SE_LoadCertificate, SE_P7EncDecError (2458).
+int SignWith(std::span<const std::uint8_t> key,
+             const std::vector<std::span<const std::uint8_t>>& certificates,
+             const TVKLOID& content_type, std::span<const std::uint8_t> content,
+             std::vector<std::uint8_t>& signed_data);
+// The DER of a SHA-1 DigestedData of `content` (its ContentInfo naming the type, no content).
+std::vector<std::uint8_t> DigestedData(const TVKLOID& content_type,
+                                       std::span<const std::uint8_t> content);
+// The content octets of an object identifier.
+std::vector<std::uint8_t> OidBytes(const TVKLOID& oid);
+// The merchant's challenge of the LID-M's PInitRes: 0 (`not_found` 1 without a record),
+// SE_DatabaseError.
+int PaymentChallenge(SQLHDBC connection, const SetId& lid_m, SetId& chall_m, int& not_found);
 // The platform clock's now as a SET date (GeneralizedTime, "Z").
 TVKLTime SetDateNow();
 // A statement with text and binary parameters in order on the caller's connection.

@@ -232,6 +232,181 @@ int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* poo
     return kOk;
 }
 
+// Decodes `bytes` as `type` into the pool; false when it is not one.
+template <typename T>
+int DecodeInto(Pool* pool, const vklasn::Type* type, std::span<const std::uint8_t> bytes,
+               T*& value) {
+    value = nullptr;
+    const unsigned long long size = CVKLASN1EncDecOSS::DecodeBufferSize(bytes.size());
+    void *buffer = nullptr, *memory = nullptr;
+    if (PoolAllocZero(pool, size, buffer) != kOk || PoolAllocZero(pool, type->size, memory) != kOk)
+        return SE_Memory;
+    vklasn::Arena arena(static_cast<unsigned char*>(buffer), size);
+    if (!vklasn::Decode(type, bytes.data(), bytes.size(), memory, arena, nullptr))
+        return SE_ASN1Decoding;
+    value = static_cast<T*>(memory);
+    return kOk;
+}
+
+std::span<const std::uint8_t> Span(const TVKLOpenType& open) { return {open.encoded, open.length}; }
+
+bool Same(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+void CopyId(const TVKLOctets& octets, SetId& id) {
+    id = SetId{};
+    id.length = static_cast<std::uint16_t>(std::min<std::uint32_t>(octets.length, 20));
+    if (octets.value) std::memcpy(id.data, octets.value, id.length);
+}
+
+bool SameId(const SetId& a, const SetId& b) {
+    return a.length == b.length && std::memcmp(a.data, b.data, a.length) == 0;
+}
+
+TVKLOpenType Open(const std::vector<std::uint8_t>& der) {
+    return TVKLOpenType{0, static_cast<std::uint32_t>(der.size()),
+                        const_cast<unsigned char*>(der.data()), nullptr};
+}
+
+// The merchant's side of a PReq: the order information must continue the merchant's PInitRes
+// and commit to the service's order, and the cardholder's dual signature must cover it; the
+// payment instruction goes on to the gateway unopened, in the AuthReq the merchant signs and
+// envelopes for it.
+int ProcessPReq(ToolkitAppContext& context, const Toolkit* handle, Pool* pool,
+                const WrapperHeader& header, std::span<const std::uint8_t> body,
+                Errors& errors) {
+    TVKLPReqDualSigned* preq = nullptr;
+    TVKLOIData* oi = nullptr;
+    if (const int r = DecodeInto(pool, VKLMessageBodyType(2), body, preq); r != kOk)
+        return errors.Push(r, "PReq");
+    const std::span<const std::uint8_t> oi_der = Span(preq->oiDualSigned.oiData);
+    if (const int r = DecodeInto(pool, VKLPduType(eVKLPdu_OIData), oi_der, oi); r != kOk)
+        return errors.Push(r, "OIData");
+    PurchaseData purchase;
+    CopyId(oi->transIDs.localID_C, purchase.lid_c);
+    CopyId(oi->transIDs.localID_M, purchase.lid_m);
+    CopyId(oi->transIDs.xID, purchase.xid);
+    errors.SetLocalId(purchase.lid_m);
+    if (header.lid_m.length && !SameId(header.lid_m, purchase.lid_m))
+        return errors.Push(2426, "PReq");  // SE_LIDMMismatch
+    if (header.xid.length && !SameId(header.xid, purchase.xid))
+        return errors.Push(2429, "PReq");  // SE_XIDMismatch
+
+    // The transaction the merchant's PInitRes began.
+    PaymentRecord* record = nullptr;
+    int not_found = 0;
+    SetId chall_m;
+    if (GetPaymentRecordByLidM(context, pool, purchase.lid_m, record, not_found) != kOk ||
+        (!not_found && PaymentChallenge(context.hdbc, purchase.lid_m, chall_m, not_found) != kOk))
+        return errors.Push(SE_DatabaseError, "MerchPayTrans1");
+    if (not_found) return errors.Push(SE_RecordNotFound, "MerchPayTrans1");
+    if (!SameId(record->xid, purchase.xid)) return errors.Push(2429, "OIData");
+    if (!SameId(record->lid_c, purchase.lid_c)) return errors.Push(2425, "OIData");
+    SetId chall;
+    CopyId(oi->chall_M, chall);
+    if (!(oi->bit_mask & TVKLOIData::chall_M_present) || !SameId(chall, chall_m))
+        return errors.Push(SE_DataIntegrity, "OIData: merchant's challenge");
+    const std::size_t brand_length = static_cast<std::size_t>(record->brand_id.length);
+    if (brand_length != oi->brandID.value.length ||
+        std::memcmp(record->brand_id.text, oi->brandID.value.value, brand_length) != 0)
+        return errors.Push(2430, "OIData");  // SE_BrandIDMismatch
+
+    const TVKLTime& date = oi->transIDs.pReqDate;
+    purchase.preq_date = SetDate{date.year, date.month, date.day, date.hour, date.minute,
+                                 date.second};
+    purchase.brand_id = record->brand_id;
+    if (NewIdentifier(context, handle, purchase.auth_rrpid) != kOk)
+        return errors.Push(SE_Startup, "new identifier");
+    PurchaseInfo* info = nullptr;
+    if (context.callouts && context.callouts->get_purchase_info &&
+        context.callouts->get_purchase_info(context, pool, purchase, info) != kOk)
+        return errors.Push(SE_BusinessRule, "SXM_GetPurchaseInfo");
+    if (!info) return errors.Push(SE_BusinessRule, "SXM_GetPurchaseInfo: no order");
+
+    // The cardholder committed to this description and amount.
+    TVKLHODInput hod_input{};
+    hod_input.od = TVKLOctets{static_cast<std::uint32_t>(std::max(0, info->description.length)),
+                              reinterpret_cast<unsigned char*>(
+                                  const_cast<char*>(info->description.text))};
+    hod_input.purchAmt = {info->currency, static_cast<std::int32_t>(info->amount),
+                          info->exponent};
+    hod_input.odSalt = oi->odSalt;
+    std::vector<std::uint8_t> hod_der;
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_HODInput), &hod_input, hod_der, nullptr))
+        return errors.Push(SE_ASN1Encoding, "HODInput");
+    if (!Same(DigestedData(VKLASN_id_set_content_HODInput, hod_der), Span(oi->hod)))
+        return errors.Push(2437, "OIData: order description");  // SE_DigestMismatch
+
+    // The dual signature covers this order information and the instruction the gateway gets.
+    std::vector<std::uint8_t> tbs_der;
+    if (const int r = VerifySignedData(*handle, Span(preq->piDualSigned.piSignature),
+                                       VKLASN_id_set_content_PI_TBS, tbs_der);
+        r != kOk)
+        return errors.Push(r, "PISignature");
+    TVKLPI_TBS* tbs = nullptr;
+    if (const int r = DecodeInto(pool, VKLPduType(eVKLPdu_PI_TBS), tbs_der, tbs); r != kOk)
+        return errors.Push(r, "PI-TBS");
+    if (!Same(DigestedData(VKLASN_id_set_content_OIData, oi_der), Span(tbs->hOIData)))
+        return errors.Push(2437, "PI-TBS: order information");
+    if (!Same(Span(tbs->hPIData), Span(preq->oiDualSigned.hPIData)))
+        return errors.Push(2437, "PI-TBS: payment instruction");
+
+    purchase.currency = info->currency;
+    purchase.exponent = info->exponent;
+    purchase.amount = purchase.auth_req_amount = info->amount;
+    if (info->terminal_id.text)
+        std::memcpy(purchase.merchant_terminal, info->terminal_id.text,
+                    std::min<std::size_t>(static_cast<std::size_t>(std::max(0, info->terminal_id.length)),
+                                          sizeof purchase.merchant_terminal - 1));
+    ResultBlock result;
+    if (context.callouts && context.callouts->process_preq &&
+        context.callouts->process_preq(context, pool, purchase, result) != kOk)
+        return errors.Push(SE_BusinessRule, "SXM_ProcessPReq");
+
+    // The AuthReq: what the merchant asks, signed and enveloped for the gateway, and the
+    // cardholder's payment instruction as it came.
+    errors.SetState(kGeneratingResponse);
+    TVKLAuthReqData data{};
+    data.authRRPID = Octets(purchase.auth_rrpid);
+    data.transIDs = oi->transIDs;
+    data.authReqAmt = {info->currency, static_cast<std::int32_t>(info->amount), info->exponent};
+    data.hPIData = preq->oiDualSigned.hPIData;
+    std::vector<std::uint8_t> data_der, signed_data, enveloped, pi_der, auth_req, message;
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_AuthReqData), &data, data_der, nullptr) ||
+        !vklasn::Encode(VKLPduType(eVKLPdu_PIDualSigned), &preq->piDualSigned, pi_der, nullptr))
+        return errors.Push(SE_ASN1Encoding, "AuthReqData");
+    if (const int r = SignAsMerchant(*handle, VKLASN_id_set_content_AuthReqTBS, data_der,
+                                     signed_data);
+        r != kOk)
+        return errors.Push(r, "AuthReq");
+    if (const int r = Envelope(handle->gateway_certificate, signed_data,
+                               VKLASN_id_set_content_AuthReqTBS, enveloped);
+        r != kOk)
+        return errors.Push(r, "AuthReq: no payment gateway certificate");
+    TVKLAuthReq request{0, Open(enveloped), Open(pi_der)};
+    if (!vklasn::Encode(VKLMessageBodyType(6), &request, auth_req, nullptr))
+        return errors.Push(SE_ASN1Encoding, "AuthReq");
+    AuthRecord auth;
+    auth.xid = purchase.xid;
+    auth.auth_rrpid = purchase.auth_rrpid;
+    auth.lid_m = purchase.lid_m;
+    auth.auth_req_amount = purchase.auth_req_amount;
+    if (StoreAuthRecord(context, auth) != kOk)
+        return errors.Push(SE_DatabaseError, "MerchAuthTrans1");
+    WrapperHeader out;
+    out.lid_m = purchase.lid_m;
+    out.xid = purchase.xid;
+    out.rrpid = purchase.auth_rrpid;
+    if (!EncodeWrapper(out, kAuthReq, auth_req, message))
+        return errors.Push(SE_ASN1Encoding, "AuthReq");
+    if (context.callouts && context.callouts->send_message &&
+        context.callouts->send_message(context, nullptr, message.data(),
+                                       static_cast<std::uint32_t>(message.size())) != kOk)
+        return errors.Push(2460, "AuthReq");  // SE_SendMessage
+    return kOk;
+}
+
 }  // namespace
 
 std::string IdText(const SetId& id) {
@@ -276,6 +451,8 @@ int ProcessMessage(ToolkitAppContext& context, const Toolkit* handle,
     switch (kind) {
         case kPInitReq:
             return ProcessPInitReq(context, handle, pool, header, body, errors);
+        case kPReq:
+            return ProcessPReq(context, handle, pool, header, body, errors);
         default:
             return errors.Push(SE_Unimplemented, KindName(kind));
     }

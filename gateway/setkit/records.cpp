@@ -150,6 +150,21 @@ int GetAuthRecord(const ToolkitAppContext& context, Pool* pool, const SetId& aut
     return r;
 }
 
+namespace internal {
+
+int PaymentChallenge(SQLHDBC connection, const SetId& lid_m, SetId& chall_m, int& not_found) {
+    chall_m = SetId{};
+    return QueryOne(connection, "SELECT chall_m FROM MerchPayTrans1 WHERE lidm = ?", IdText(lid_m),
+                    not_found, [&](SQLHSTMT statement) {
+                        std::vector<std::uint8_t> text;
+                        if (!ReadColumn(statement, 1, SQL_C_CHAR, text)) return SE_DatabaseError;
+                        chall_m = IdOf(text);
+                        return kOk;
+                    });
+}
+
+}  // namespace internal
+
 int StoreAuthRecord(const ToolkitAppContext& context, const AuthRecord& record) {
     if (context.hdbc == SQL_NULL_HDBC) return SE_Interface;
     const std::string now = std::to_string(std::time(nullptr));
