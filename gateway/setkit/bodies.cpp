@@ -81,6 +81,36 @@ bool EncodePReq(const CardholderPurchase& purchase, std::vector<std::uint8_t>& b
     return vklasn::Encode(VKLMessageBodyType(2), &preq, body, nullptr);
 }
 
+bool EncodeAuthRes(const GatewayAuthorization& authorization, std::vector<std::uint8_t>& body) {
+    body.clear();
+    TVKLAuthResData data{};
+    data.authRRPID = Octets(authorization.auth_rrpid);
+    data.transIDs.bit_mask = TVKLTransIDs::localID_M_present;
+    data.transIDs.localID_C = Octets(authorization.lid_c);
+    data.transIDs.localID_M = Octets(authorization.lid_m);
+    data.transIDs.xID = Octets(authorization.xid);
+    data.transIDs.pReqDate = internal::SetDateNow();
+    data.transIDs.language =
+        Octets(authorization.language.data(), authorization.language.size());
+    data.authCode = authorization.auth_code;
+    data.authAmt = {authorization.currency, static_cast<std::int32_t>(authorization.amount),
+                    authorization.exponent};
+    if (!authorization.approval_code.empty()) {
+        data.bit_mask |= TVKLAuthResData::approvalCode_present;
+        data.approvalCode =
+            Octets(authorization.approval_code.data(), authorization.approval_code.size());
+    }
+    std::vector<std::uint8_t> data_der, signature, enveloped;
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_AuthResData), &data, data_der, nullptr) ||
+        internal::SignWith(authorization.key, authorization.certificates,
+                           VKLASN_id_set_content_AuthResTBS, data_der, signature) != kOk ||
+        internal::Envelope(authorization.merchant, signature, VKLASN_id_set_content_AuthResTBS,
+                           enveloped) != kOk)
+        return false;
+    TVKLAuthRes res{0, Open(enveloped)};
+    return vklasn::Encode(VKLMessageBodyType(7), &res, body, nullptr);
+}
+
 int DecodePInitReq(Pool* pool, std::span<const std::uint8_t> body, PInitReqData& request) {
     request = PInitReqData{};
     const vklasn::Type* type = VKLMessageBodyType(0);

@@ -163,6 +163,35 @@ int Envelope(std::span<const std::uint8_t> recipient, std::span<const std::uint8
     return ContentOf(info, enveloped) ? kOk : 2504;
 }
 
+int OpenEnvelope(std::span<const std::uint8_t> key, std::span<const std::uint8_t> recipient,
+                 std::span<const std::uint8_t> enveloped, const TVKLOID& content_type,
+                 std::vector<std::uint8_t>& content) {
+    content.clear();
+    if (key.empty() || recipient.empty()) return SE_MissingCert;
+    static const std::uint8_t kEnvelopedDataOid[] = {0x2a, 0x86, 0x48, 0x86, 0xf7,
+                                                     0x0d, 0x01, 0x07, 0x03};
+    const std::vector<std::uint8_t> info = ContentInfo(kEnvelopedDataOid, enveloped);
+    const unsigned char* p = info.data();
+    Owned<CMS_ContentInfo> cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(info.size())));
+    if (!cms || p != info.data() + info.size()) return SE_ASN1Decoding;
+    char type[80];
+    if (OBJ_obj2txt(type, sizeof type, CMS_get0_eContentType(cms.get()), 1) <= 0 ||
+        OidText(content_type) != type)
+        return 2433;  // SE_ObjectIDMismatch
+    const unsigned char* k = key.data();
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
+        d2i_AutoPrivateKey(nullptr, &k, static_cast<long>(key.size())), EVP_PKEY_free);
+    Owned<X509> certificate = Certificate(recipient);
+    Owned<BIO> out(BIO_new(BIO_s_mem()));
+    if (!pkey || !certificate || !out) return SE_LoadKeySet;
+    if (CMS_decrypt(cms.get(), pkey.get(), certificate.get(), nullptr, out.get(), CMS_BINARY) != 1)
+        return 2504;  // SE_EnvelopeInvalid
+    char* bytes = nullptr;
+    const long size = BIO_get_mem_data(out.get(), &bytes);
+    if (size > 0) content.assign(bytes, bytes + size);
+    return kOk;
+}
+
 int SignWith(std::span<const std::uint8_t> key,
              const std::vector<std::span<const std::uint8_t>>& certificates,
              const TVKLOID& content_type, std::span<const std::uint8_t> content,

@@ -24,9 +24,12 @@ struct Toolkit {
     std::vector<std::uint8_t> signature_key;
     std::vector<std::uint8_t> signature_certificate, gateway_certificate;
     std::vector<std::vector<std::uint8_t>> chain;
+    // The key-exchange key and certificate the gateway envelopes its answers for.
+    std::vector<std::uint8_t> exchange_key, exchange_certificate;
     ~Toolkit() {
         OPENSSL_cleanse(master_key, sizeof master_key);
         if (!signature_key.empty()) OPENSSL_cleanse(signature_key.data(), signature_key.size());
+        if (!exchange_key.empty()) OPENSSL_cleanse(exchange_key.data(), exchange_key.size());
     }
 };
 
@@ -97,6 +100,11 @@ int VerifySignedData(const Toolkit& kit, std::span<const std::uint8_t> signed_da
 // `recipient` (DER): 0, SE_MissingCert, SE_EnvelopeInvalid (2504).
 int Envelope(std::span<const std::uint8_t> recipient, std::span<const std::uint8_t> content,
              const TVKLOID& content_type, std::vector<std::uint8_t>& enveloped);
+// The content of a bare EnvelopedData of `content_type` opened with the PKCS #8 `key` of the
+// recipient certificate: 0, SE_MissingCert without them, SE_EnvelopeInvalid (2504).
+int OpenEnvelope(std::span<const std::uint8_t> key, std::span<const std::uint8_t> recipient,
+                 std::span<const std::uint8_t> enveloped, const TVKLOID& content_type,
+                 std::vector<std::uint8_t>& content);
 // A bare SignedData of `content` by the PKCS #8 `key` of the first certificate, all of them
 // carried: 0, SE_LoadKeySet, SE_LoadCertificate, SE_P7EncDecError (2458).
 int SignWith(std::span<const std::uint8_t> key,
@@ -111,6 +119,12 @@ std::vector<std::uint8_t> OidBytes(const TVKLOID& oid);
 // The merchant's challenge of the LID-M's PInitRes: 0 (`not_found` 1 without a record),
 // SE_DatabaseError.
 int PaymentChallenge(SQLHDBC connection, const SetId& lid_m, SetId& chall_m, int& not_found);
+// The kit's record of a PReq it passed on (MerchPayTrans2): 0, SE_DatabaseError.
+int StorePurchase(SQLHDBC connection, const PurchaseData& purchase, const SetId& preq_rrpid);
+// Sets the completion of the XID's purchase and reads what its PRes answers: the PReq's RRPID
+// and the cardholder's challenge. 0 (`not_found` 1 without the records), SE_DatabaseError.
+int CompletePurchase(SQLHDBC connection, const SetId& xid, int completion_code,
+                     SetId& preq_rrpid, SetId& chall_c, int& not_found);
 // The platform clock's now as a SET date (GeneralizedTime, "Z").
 TVKLTime SetDateNow();
 // A statement with text and binary parameters in order on the caller's connection.

@@ -392,7 +392,12 @@ int ProcessPReq(ToolkitAppContext& context, const Toolkit* handle, Pool* pool,
     auth.auth_rrpid = purchase.auth_rrpid;
     auth.lid_m = purchase.lid_m;
     auth.auth_req_amount = purchase.auth_req_amount;
-    if (StoreAuthRecord(context, auth) != kOk)
+    if (StoreAuthRecord(context, auth) != kOk ||
+        StorePurchase(context.hdbc, purchase, [&] {
+            SetId rrpid;
+            CopyId(oi->rrpid, rrpid);
+            return rrpid;
+        }()) != kOk)
         return errors.Push(SE_DatabaseError, "MerchAuthTrans1");
     WrapperHeader out;
     out.lid_m = purchase.lid_m;
@@ -404,6 +409,88 @@ int ProcessPReq(ToolkitAppContext& context, const Toolkit* handle, Pool* pool,
         context.callouts->send_message(context, nullptr, message.data(),
                                        static_cast<std::uint32_t>(message.size())) != kOk)
         return errors.Push(2460, "AuthReq");  // SE_SendMessage
+    return kOk;
+}
+
+// The merchant's side of an AuthRes: the gateway's signed answer to an authorization the merchant
+// asked, opened with the merchant's key-exchange key, goes to the service's callout; the PRes
+// the merchant signs tells the cardholder the outcome.
+int ProcessAuthRes(ToolkitAppContext& context, const Toolkit* handle, Pool* pool,
+                   const WrapperHeader& header, std::span<const std::uint8_t> body,
+                   Errors& errors) {
+    errors.SetState(kProcessingResponse);
+    TVKLAuthRes* res = nullptr;
+    if (const int r = DecodeInto(pool, VKLMessageBodyType(7), body, res); r != kOk)
+        return errors.Push(r, "AuthRes");
+    std::vector<std::uint8_t> signed_data, data_der;
+    if (const int r = OpenEnvelope(handle->exchange_key, handle->exchange_certificate,
+                                   Span(res->authResTBE), VKLASN_id_set_content_AuthResTBS,
+                                   signed_data);
+        r != kOk)
+        return errors.Push(r, "AuthRes: merchant's key exchange");
+    if (const int r = VerifySignedData(*handle, signed_data, VKLASN_id_set_content_AuthResTBS,
+                                       data_der);
+        r != kOk)
+        return errors.Push(r, "AuthResTBS");
+    TVKLAuthResData* data = nullptr;
+    if (const int r = DecodeInto(pool, VKLPduType(eVKLPdu_AuthResData), data_der, data); r != kOk)
+        return errors.Push(r, "AuthResData");
+    AuthResData response;
+    CopyId(data->authRRPID, response.auth_rrpid);
+    if (header.rrpid.length && !SameId(header.rrpid, response.auth_rrpid))
+        return errors.Push(2428, "AuthRes");  // SE_RRPIDMismatch
+    SetId xid, lid_m;
+    CopyId(data->transIDs.xID, xid);
+    CopyId(data->transIDs.localID_M, lid_m);
+    errors.SetLocalId(lid_m);
+    AuthRecord* auth = nullptr;
+    int not_found = 0;
+    if (GetAuthRecord(context, pool, response.auth_rrpid, auth, not_found) != kOk)
+        return errors.Push(SE_DatabaseError, "MerchAuthTrans1");
+    if (not_found) return errors.Push(SE_RecordNotFound, "MerchAuthTrans1");
+    if (!SameId(auth->xid, xid)) return errors.Push(2429, "AuthResData");  // SE_XIDMismatch
+    response.result_code = data->authCode;
+    response.authorized_amount = static_cast<std::uint32_t>(std::max(0, data->authAmt.amount));
+    if (data->bit_mask & TVKLAuthResData::approvalCode_present) {
+        response.approval_code.present = 1;
+        response.approval_code.length = static_cast<std::int32_t>(data->approvalCode.length);
+        response.approval_code.text = reinterpret_cast<const char*>(data->approvalCode.value);
+    }
+    ResultBlock result;
+    if (context.callouts && context.callouts->auth_res &&
+        context.callouts->auth_res(context, pool, response, result) != kOk)
+        return errors.Push(SE_BusinessRule, "SXM_ProcessAuthRes");
+
+    // The PRes answers the cardholder's PReq with the authorization's outcome.
+    errors.SetState(kGeneratingResponse);
+    SetId preq_rrpid, chall_c;
+    if (CompletePurchase(context.hdbc, xid, data->authCode, preq_rrpid, chall_c, not_found) !=
+        kOk)
+        return errors.Push(SE_DatabaseError, "MerchPayTrans2");
+    if (not_found) return errors.Push(SE_RecordNotFound, "MerchPayTrans2");
+    TVKLPResData pres{};
+    pres.transIDs = data->transIDs;
+    pres.rrpid = Octets(preq_rrpid);
+    pres.chall_C = Octets(chall_c);
+    pres.completionCode = data->authCode;
+    std::vector<std::uint8_t> pres_der, pres_signed, message;
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_PResData), &pres, pres_der, nullptr))
+        return errors.Push(SE_ASN1Encoding, "PResData");
+    if (const int r =
+            SignAsMerchant(*handle, VKLASN_id_set_content_PResData, pres_der, pres_signed);
+        r != kOk)
+        return errors.Push(r, "PRes");
+    WrapperHeader out;
+    CopyId(data->transIDs.localID_C, out.lid_c);
+    out.lid_m = lid_m;
+    out.xid = xid;
+    out.rrpid = preq_rrpid;
+    if (!EncodeWrapper(out, kPRes, pres_signed, message))
+        return errors.Push(SE_ASN1Encoding, "PRes");
+    if (context.callouts && context.callouts->send_message &&
+        context.callouts->send_message(context, nullptr, message.data(),
+                                       static_cast<std::uint32_t>(message.size())) != kOk)
+        return errors.Push(2460, "PRes");  // SE_SendMessage
     return kOk;
 }
 
@@ -453,6 +540,8 @@ int ProcessMessage(ToolkitAppContext& context, const Toolkit* handle,
             return ProcessPInitReq(context, handle, pool, header, body, errors);
         case kPReq:
             return ProcessPReq(context, handle, pool, header, body, errors);
+        case kAuthRes:
+            return ProcessAuthRes(context, handle, pool, header, body, errors);
         default:
             return errors.Push(SE_Unimplemented, KindName(kind));
     }

@@ -220,6 +220,9 @@ struct MerchantCertificates {
     std::span<const std::uint8_t> signature;
     std::vector<std::span<const std::uint8_t>> chain;
     std::span<const std::uint8_t> gateway;
+    // The key-exchange key (PKCS #8 DER) and certificate the gateway envelopes its answers
+    // for; without them no AuthRes opens.
+    std::span<const std::uint8_t> key_exchange_key, key_exchange;
 };
 int LoadMerchantCertificates(const ToolkitAppContext& context, Toolkit* handle,
                              const MerchantCertificates& certificates);
@@ -292,6 +295,25 @@ struct CardholderPurchase {
 };
 // The body of the PReq (wrap it with EncodeWrapper and kPReq); false when it cannot be made.
 bool EncodePReq(const CardholderPurchase& purchase, std::vector<std::uint8_t>& body);
+
+// The gateway's side of an AuthRes, for the kit's test peers: the outcome of the AuthReq
+// (`auth_rrpid`, the transaction of `lid_c`, `lid_m`, `xid`), 0 approved, signed with the
+// gateway's key (its certificate first in `certificates`) and enveloped for the merchant's
+// key-exchange certificate.
+struct GatewayAuthorization {
+    SetId lid_c, lid_m, xid, auth_rrpid;
+    std::string language;
+    std::int32_t auth_code = 0;
+    std::uint16_t currency = 0;
+    std::uint32_t amount = 0;
+    std::int16_t exponent = 0;
+    std::string approval_code;  // left out when empty
+    std::span<const std::uint8_t> key, merchant;
+    std::vector<std::span<const std::uint8_t>> certificates;
+};
+// The body of the AuthRes (wrap it with EncodeWrapper and kAuthRes); false when it cannot be
+// made.
+bool EncodeAuthRes(const GatewayAuthorization& authorization, std::vector<std::uint8_t>& body);
 
 // The kit's records of a transaction, read into the pool: 0 with `record` set, or 0 with
 // `not_found` 1 when there is none; SE_DatabaseError, SE_Memory.

@@ -407,6 +407,17 @@ const Field fARD[] = {FIELD(ARD, authRRPID, tID20, 0), FIELD(ARD, transIDs, tTID
 const Type tARD = SEQUENCE("AuthReqData", ARD, fARD);
 const Field fAR[] = {FIELD(TVKLAuthReq, authReqTBE, tAny, 0), FIELD(TVKLAuthReq, pi, tAny, 0)};
 const Type tAR = SEQUENCE("AuthReq", TVKLAuthReq, fAR);
+using ARSD = TVKLAuthResData;
+const Field fARSD[] = {FIELD(ARSD, authRRPID, tID20, 0), FIELD(ARSD, transIDs, tTIDS, 0),
+                       FIELD(ARSD, authCode, tInt, 0), FIELD(ARSD, authAmt, tCA, 0),
+                       IMPLICIT(ARSD, approvalCode, tVisible, ARSD::approvalCode_present, 0)};
+const Type tARSD = SEQUENCE("AuthResData", ARSD, fARSD);
+const Field fARS[] = {FIELD(TVKLAuthRes, authResTBE, tAny, 0)};
+const Type tARS = SEQUENCE("AuthRes", TVKLAuthRes, fARS);
+using PRD = TVKLPResData;
+const Field fPRD[] = {FIELD(PRD, transIDs, tTIDS, 0), FIELD(PRD, rrpid, tID20, 0),
+                      FIELD(PRD, chall_C, tChallenge, 0), FIELD(PRD, completionCode, tInt, 0)};
+const Type tPRD = SEQUENCE("PResData", PRD, fPRD);
 
 const char* const kNames[kVKLPduCount + 1] = {
     nullptr, "MessageWrapper", "MessageHeader", "Message", "TMsgExtensions", "SignedError",
@@ -480,6 +491,7 @@ const Carried kCarried[] = {
     {1, &tMW},         {2, &tMH},         {19, &tTIDS},        {42, &tSD},
     {43, &tPIRD},      {44, &tPReq},       {45, &tPIDS},        {49, &tPITBS},
     {55, &tOID_},      {57, &tHODI},       {68, &tARD},         {203, &tAR},
+    {62, &tPRD},       {73, &tARSD},       {208, &tARS},
     {7, &tBCI},        {8, &tUBCI},        {165, &tUCRL},       {166, &tCRL},
     {170, &tSD},       {171, &tAttrs},     {175, &tENV},        {183, &tTBEncX},
     {184, &tTBEncS},
@@ -527,8 +539,12 @@ const Type* VKLMessageBodyType(int choice) {
             return &tSD;  // PInitRes: the merchant's signed PInitResData
         case 2:
             return &tPReq;
+        case 3:
+            return &tSD;  // PRes: the merchant's signed PResData
         case 6:
             return &tAR;
+        case 7:
+            return &tARS;
         default:
             return nullptr;
     }
@@ -583,6 +599,8 @@ OID(VKLASN_id_set_content_PIData, 2, 23, 42, 0, 5);
 OID(VKLASN_id_set_content_HODInput, 2, 23, 42, 0, 7);
 OID(VKLASN_id_set_content_PI_TBS, 2, 23, 42, 0, 13);
 OID(VKLASN_id_set_content_AuthReqTBS, 2, 23, 42, 0, 16);
+OID(VKLASN_id_set_content_AuthResTBS, 2, 23, 42, 0, 17);
+OID(VKLASN_id_set_content_PResData, 2, 23, 42, 0, 14);
 OID(VKLASN_id_set_hashedRootKey, 2, 23, 42, 7, 0);
 OID(VKLASN_id_set_certificateType, 2, 23, 42, 7, 1);
 OID(VKLASN_id_set_merchantData, 2, 23, 42, 7, 2);

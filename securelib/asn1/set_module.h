@@ -24,7 +24,10 @@ enum EVKLPdu : int {
     eVKLPdu_OIData = 55,
     eVKLPdu_HODInput = 57,
     eVKLPdu_AuthReqData = 68,
+    eVKLPdu_PResData = 62,
+    eVKLPdu_AuthResData = 73,
     eVKLPdu_AuthReq_sequence = 203,
+    eVKLPdu_AuthRes_sequence = 208,
     eVKLPdu_BrandCRLIdentifier = 7,
     eVKLPdu_UnsignedBrandCRLIdentifier = 8,
     eVKLPdu_UCSubjectPublicKeyInfo = 147,
@@ -591,6 +594,34 @@ struct TVKLAuthReq {
     TVKLOpenType pi;
 };
 
+// What the gateway signs for the merchant in an AuthRes: the outcome (0 approved) of the
+// authorization the merchant asked under authRRPID, the amount authorized and the issuer's
+// approval code.
+struct TVKLAuthResData {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { approvalCode_present = 0x80000000u };
+    TVKLOctets authRRPID;
+    TVKLTransIDs transIDs;
+    std::int32_t authCode;
+    TVKLCurrencyAmount authAmt;
+    TVKLOctets approvalCode;
+};
+// The body of an AuthRes (message choice 7): the gateway's signed AuthResData enveloped for the
+// merchant's key-exchange certificate.
+struct TVKLAuthRes {
+    std::uint32_t bit_mask;
+    TVKLOpenType authResTBE;
+};
+// What the merchant signs for the cardholder in a PRes: the transaction, the PReq answered and
+// its completion (0 authorized).
+struct TVKLPResData {
+    std::uint32_t bit_mask;
+    TVKLTransIDs transIDs;
+    TVKLOctets rrpid;
+    TVKLOctets chall_C;
+    std::int32_t completionCode;
+};
+
 // The descriptor of a message body by its choice number in the wrapper, or null for one this
 // build does not carry.
 const vklasn::Type* VKLMessageBodyType(int choice);
@@ -615,7 +646,8 @@ extern const TVKLOID VKLASN_id_set, VKLASN_id_set_contentType, VKLASN_id_set_msg
 // The SET content types of signed and enveloped message parts.
 extern const TVKLOID VKLASN_id_set_content_PInitResData, VKLASN_id_set_content_OIData,
     VKLASN_id_set_content_PIData, VKLASN_id_set_content_HODInput, VKLASN_id_set_content_PI_TBS,
-    VKLASN_id_set_content_AuthReqTBS;
+    VKLASN_id_set_content_AuthReqTBS, VKLASN_id_set_content_AuthResTBS,
+    VKLASN_id_set_content_PResData;
 extern const TVKLOID VKLASN_id_set_hashedRootKey, VKLASN_id_set_certificateType,
     VKLASN_id_set_merchantData, VKLASN_id_set_cardCertRequired, VKLASN_id_set_tunneling,
     VKLASN_id_set_setExtensions, VKLASN_id_set_setQualifier;

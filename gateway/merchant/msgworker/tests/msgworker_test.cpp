@@ -231,8 +231,14 @@ class MsgWorker : public ::testing::Test {
         const std::string key_file = (folder_ / "merchant.key.der").string();
         Shell("openssl pkey -in " + pki + "merchant42.key -outform DER -out " + key_file, status);
         ASSERT_EQ(0, status);
+        const std::string exchange_key_file = (folder_ / "merchant42x.key.der").string();
+        Shell("openssl pkey -in " + pki + "merchant42x.key -outform DER -out " + exchange_key_file,
+              status);
+        ASSERT_EQ(0, status);
         const std::string key = ReadAll(key_file), merchant = ReadAll(pki + "merchant42.der"),
-                          gateway = ReadAll(pki + "gateway.der");
+                          gateway = ReadAll(pki + "gateway.der"),
+                          exchange_key = ReadAll(exchange_key_file),
+                          exchange = ReadAll(pki + "merchant42x.der");
         std::vector<std::string> chain;
         for (const char* name : {"mca", "gca", "bca", "root"})
             chain.push_back(ReadAll(pki + name + ".der"));
@@ -240,6 +246,8 @@ class MsgWorker : public ::testing::Test {
         certificates.key = Bytes(key);
         certificates.signature = Bytes(merchant);
         certificates.gateway = Bytes(gateway);
+        certificates.key_exchange_key = Bytes(exchange_key);
+        certificates.key_exchange = Bytes(exchange);
         for (const auto& der : chain) certificates.chain.push_back(Bytes(der));
         ASSERT_EQ(0, setkit::LoadMerchantCertificates(context_, kit_, certificates));
     }
@@ -1405,6 +1413,9 @@ class Purchase : public MsgWorker {
     }
     // Runs the PReq through a worker whose gateway reads one frame and closes: the reply, and
     // the frame the gateway read ("" when none).
+    // The gateway's answer to the AuthReq it read, or "" for none.
+    std::function<std::string(const std::string& auth_req)> answer_;
+
     std::string Buy(const std::string& preq, std::string& to_gateway) {
         JwListeningSocket gateway;
         EXPECT_TRUE(gateway.Open("127.0.0.1", 0));
@@ -1424,6 +1435,13 @@ class Purchase : public MsgWorker {
             if (socket.nReadIPC(&bytes, &length, 10) == JwTalkingSocket::kReadDone)
                 to_gateway.assign(reinterpret_cast<char*>(bytes), length);
             delete[] bytes;
+            if (answer_ && !to_gateway.empty()) {
+                const std::string res = answer_(Sub(*Parse(to_gateway), 1));
+                if (!res.empty()) {
+                    const std::string frame = Payload(*Request(53, {{1, res}}));
+                    socket.bWriteIPC(frame.data(), frame.size());
+                }
+            }
             socket.Close();
         });
         const std::string reply = Exchange(Payload(*Request(42, {{1, preq}})));
@@ -1432,9 +1450,119 @@ class Purchase : public MsgWorker {
         return reply;
     }
 
+    // The test gateway's AuthRes to `auth_req`: approved with `code` when `auth_code` is 0.
+    std::string AuthRes(const std::string& auth_req, std::int32_t auth_code,
+                        const std::string& code) {
+        setkit::Pool* pool = nullptr;
+        EXPECT_EQ(0, setkit::CreatePool(pool));
+        int kind = 0;
+        setkit::WrapperHeader header;
+        EXPECT_EQ(setkit::kWrapperDecoded,
+                  setkit::DecodeWrapper(pool, Bytes(auth_req), kind, header));
+        setkit::DestroyPool(pool);
+        const std::string pki = SETPKI_DIR "/";
+        int status = 0;
+        const std::string key_file = (folder_ / "gateway.key.der").string();
+        Shell("openssl pkey -in " + pki + "gateway.key -outform DER -out " + key_file, status);
+        const std::string key = ReadAll(key_file), pca = ReadAll(pki + "pca.der"),
+                          merchant = ReadAll(pki + "merchant42x.der");
+        setkit::GatewayAuthorization authorization;
+        authorization.lid_c = purchase_.lid_c;
+        authorization.lid_m = header.lid_m;
+        authorization.xid = header.xid;
+        authorization.auth_rrpid = header.rrpid;
+        authorization.language = "en";
+        authorization.auth_code = auth_code;
+        authorization.currency = 840;
+        authorization.amount = auth_code == 0 ? 1500 : 0;
+        authorization.exponent = 2;
+        authorization.approval_code = code;
+        authorization.key = Bytes(key);
+        authorization.merchant = Bytes(merchant);
+        authorization.certificates = {Bytes(gateway_), Bytes(pca)};
+        std::vector<std::uint8_t> body, wrapped;
+        EXPECT_TRUE(setkit::EncodeAuthRes(authorization, body));
+        header.lid_c = SetId{};
+        EXPECT_TRUE(setkit::EncodeWrapper(header, setkit::kAuthRes, body, wrapped));
+        return std::string(wrapped.begin(), wrapped.end());
+    }
+    using SetId = setkit::SetId;
+
     setkit::CardholderPurchase purchase_;
     std::string cardholder_key_, cardholder_, cca_, gateway_;
 };
+
+// The gateway's answer decides the reply: type 3 with the PRes the merchant signs, the outcome
+// flag and the approval code; the transaction and the order take its status.
+TEST_F(Purchase, TheGatewaysAuthResGoesBackAsThePResWithItsOutcome) {
+    const struct {
+        const char* what;
+        std::int32_t auth_code;
+        const char* code;
+        unsigned reply;
+        const char* flag;
+        const char* approval;
+        short status;
+    } cases[] = {
+        {"approved", 0, "123456", 3, "0", "123456", 1},
+        {"declined", 5, "", 3, "1", "      ", 2},
+        {"a seven-character code", 0, "1234567", 46, nullptr, nullptr, 0},
+    };
+    std::uint8_t n = 0;
+    for (const auto& c : cases) {
+        if (n) {
+            // Each case its own purchase of the order.
+            db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 0");
+            InitiatePurchase();
+        }
+        purchase_.rrpid.data[0] = static_cast<std::uint8_t>(0x40 + ++n);
+        answer_ = [&](const std::string& auth_req) {
+            return AuthRes(auth_req, c.auth_code, c.code);
+        };
+        Records();
+        std::string frame;
+        const std::string payload = Buy(PReq(), frame);
+        const std::vector<std::string> records = Records();
+        std::string all;
+        for (const auto& line : records) all += line + "\n";
+        ASSERT_NE("", payload) << c.what;
+        auto reply = Parse(payload);
+        ASSERT_EQ(c.reply, reply->GetMessageA()) << c.what << all;
+        if (c.reply != 3) {
+            EXPECT_NE(std::string::npos, all.find("0x0000027C")) << c.what << all;  // 636
+            continue;
+        }
+        EXPECT_EQ(c.flag, Sub(*reply, 16)) << c.what;
+        EXPECT_EQ(c.approval, Sub(*reply, 17).substr(0, 6)) << c.what;
+        EXPECT_EQ(c.status, Status(Lid(7))) << c.what;
+        // The PRes is the merchant's signed data, which openssl verifies to the root.
+        setkit::Pool* pool = nullptr;
+        ASSERT_EQ(0, setkit::CreatePool(pool));
+        int kind = 0;
+        setkit::WrapperHeader header;
+        std::span<const std::uint8_t> signed_data;
+        const std::string pres = Sub(*reply, 1);
+        ASSERT_EQ(setkit::kWrapperDecoded,
+                  setkit::DecodeWrapper(pool, Bytes(pres), kind, header, &signed_data));
+        EXPECT_EQ(setkit::kPRes, kind) << c.what;
+        EXPECT_EQ(0, std::memcmp(header.rrpid.data, purchase_.rrpid.data, 20)) << c.what;
+        const std::string file = (folder_ / "pres.der").string();
+        std::ofstream(file, std::ios::binary)
+            << Der(0x30, Der(0x06, "\x2a\x86\x48\x86\xf7\x0d\x01\x07\x02") +
+                             Der(0xa0, std::string(signed_data.begin(), signed_data.end())));
+        setkit::DestroyPool(pool);
+        int status = 0;
+        const std::string out = Shell("openssl cms -verify -inform DER -binary -in " + file +
+                                          " -CAfile " SETPKI_DIR
+                                          "/root.pem -purpose any -ignore_critical -out " +
+                                          file + ".data",
+                                      status);
+        EXPECT_EQ(0, status) << out;
+        EXPECT_NE(std::string::npos,
+                  ReadAll(file + ".data").find(std::string(20, '\x23')))
+            << "the cardholder's challenge";
+    }
+}
 
 TEST_F(Purchase, TheKitSendsTheGatewayTheMerchantsAuthReqWithThePaymentInstruction) {
     Records();
