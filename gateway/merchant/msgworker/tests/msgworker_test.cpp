@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1686,4 +1687,64 @@ TEST_F(Purchase, APReqTheOrderOrTheSignatureDoesNotBearOutGoesNoFurther) {
         EXPECT_NE("", report) << c.what << ": " << c.error;
     }
     EXPECT_EQ(0, Count("MerchAuthTrans1"));
+}
+
+// A cardholder gone before its approved reply never learns of the authorization: the
+// transaction and the order of its LID-M both take status 6, so it is not captured.
+TEST_F(Purchase, ACardholderGoneBeforeItsApprovedReplyLeavesTheTransactionUncaptured) {
+    JwListeningSocket listener;
+    ASSERT_TRUE(listener.Open("127.0.0.1", 0));
+    JwTalkingSocket client("127.0.0.1", listener.GetPort());
+    ASSERT_TRUE(client.Open());
+    int accepted = -1;
+    for (int i = 0; i < 1000 && accepted < 0; ++i) accepted = listener.Accept();
+    ASSERT_GE(accepted, 0);
+    answer_ = [&](const std::string& auth_req) {
+        // The cardholder's connection is reset before the gateway answers.
+        const linger reset{1, 0};
+        ::setsockopt(client.sGetSockID(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        client.Close();
+        return AuthRes(auth_req, 0, "123456");
+    };
+    JwListeningSocket gateway;
+    ASSERT_TRUE(gateway.Open("127.0.0.1", 0));
+    const std::string key = "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion";
+    registry::write_integer(kHive, key, "PGwyPort", gateway.GetPort());
+    registry::write_string(kHive, key, "PGwyHost", "127.0.0.1");
+    std::atomic<bool> done{false};
+    std::thread peer([&] {
+        int from_merchant = -1;
+        while (from_merchant < 0 && !done) from_merchant = gateway.Accept();
+        if (from_merchant < 0) return;
+        JwTalkingSocket socket(from_merchant, nullptr);
+        unsigned char* bytes = nullptr;
+        unsigned long length = 0;
+        std::string request;
+        if (socket.nReadIPC(&bytes, &length, 10) == JwTalkingSocket::kReadDone)
+            request.assign(reinterpret_cast<char*>(bytes), length);
+        delete[] bytes;
+        if (request.empty()) return;
+        const std::string frame = Payload(*Request(53, {{1, answer_(Sub(*Parse(request), 1))}}));
+        socket.bWriteIPC(frame.data(), frame.size());
+        socket.Close();
+    });
+    slot_.socket = accepted;
+    Records();
+    win32::Thread worker([this] { return jlt::nSocketThread(slot_, settings_); });
+    slot_.start_event.Set();
+    const std::string payload = Payload(*Request(2, {{1, PReq()}}));
+    EXPECT_TRUE(client.bWriteIPC(payload.data(), payload.size()));
+    worker.Join();
+    done = true;
+    peer.join();
+    const std::vector<int> ids = Ids();
+    std::string all;
+    for (int id : ids) all += std::to_string(id) + " ";
+    EXPECT_TRUE(Has(ids, 553)) << all;
+    EXPECT_EQ(6, Status(Lid(7)));
+    jlt::CTransJLTSet trans(&db_);
+    trans.SelectByLidM(Lid(7));
+    ASSERT_TRUE(trans.Open());
+    ASSERT_FALSE(trans.IsEOF());
+    EXPECT_EQ(6, trans.m_snJLTStatus);
 }
