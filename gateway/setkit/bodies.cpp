@@ -17,20 +17,30 @@ TVKLOctets Octets(const void* bytes, std::size_t length) {
                       static_cast<unsigned char*>(const_cast<void*>(bytes))};
 }
 
+using internal::CopyId;
+using internal::Octets;
+using internal::Open;
+
+}  // namespace
+
+namespace internal {
+
 void CopyId(const TVKLOctets& octets, SetId& id) {
     id = SetId{};
     id.length = static_cast<std::uint16_t>(std::min<std::uint32_t>(octets.length, 20));
     if (octets.value) std::memcpy(id.data, octets.value, id.length);
 }
 
-TVKLOctets Octets(const SetId& id) { return Octets(id.data, id.length); }
+TVKLOctets Octets(const SetId& id) {
+    return TVKLOctets{id.length, const_cast<unsigned char*>(id.data)};
+}
 
 TVKLOpenType Open(const std::vector<std::uint8_t>& der) {
     return TVKLOpenType{0, static_cast<std::uint32_t>(der.size()),
                         const_cast<unsigned char*>(der.data()), nullptr};
 }
 
-}  // namespace
+}  // namespace internal
 
 bool EncodePReq(const CardholderPurchase& purchase, std::vector<std::uint8_t>& body) {
     body.clear();

@@ -103,19 +103,35 @@ std::string OidText(const TVKLOID& oid) {
     return text;
 }
 
+// A whole DER ContentInfo whose inner content is of `content_type`: 0, SE_ASN1Decoding,
+// SE_ObjectIDMismatch.
+int Parse(const std::vector<std::uint8_t>& info, const TVKLOID& content_type,
+          Owned<CMS_ContentInfo>& cms) {
+    const unsigned char* p = info.data();
+    cms.reset(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(info.size())));
+    if (!cms || p != info.data() + info.size()) return SE_ASN1Decoding;
+    char type[80];
+    if (OBJ_obj2txt(type, sizeof type, CMS_get0_eContentType(cms.get()), 1) <= 0 ||
+        OidText(content_type) != type)
+        return 2433;  // SE_ObjectIDMismatch
+    return kOk;
+}
+
+void BytesOf(BIO* memory, std::vector<std::uint8_t>& bytes) {
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(memory, &data);
+    bytes.clear();
+    if (size > 0) bytes.assign(data, data + size);
+}
+
 }  // namespace
 
 int VerifySignedData(const Toolkit& kit, std::span<const std::uint8_t> signed_data,
                      const TVKLOID& content_type, std::vector<std::uint8_t>& content) {
     content.clear();
     const std::vector<std::uint8_t> info = ContentInfo(kSignedDataOid, signed_data);
-    const unsigned char* p = info.data();
-    Owned<CMS_ContentInfo> cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(info.size())));
-    if (!cms || p != info.data() + info.size()) return SE_ASN1Decoding;
-    char type[80];
-    if (OBJ_obj2txt(type, sizeof type, CMS_get0_eContentType(cms.get()), 1) <= 0 ||
-        OidText(content_type) != type)
-        return 2433;  // SE_ObjectIDMismatch
+    Owned<CMS_ContentInfo> cms;
+    if (const int r = Parse(info, content_type, cms); r != kOk) return r;
     // The CAs the merchant holds: a chain is judged up to one of its self-signed roots, the CAs
     // between found here or in the signed data.
     Owned<X509_STORE> store(X509_STORE_new());
@@ -133,9 +149,7 @@ int VerifySignedData(const Toolkit& kit, std::span<const std::uint8_t> signed_da
     if (!out) return SE_Memory;
     if (CMS_verify(cms.get(), nullptr, store.get(), nullptr, out.get(), CMS_BINARY) != 1)
         return 2502;  // SE_InvalidSignature
-    char* bytes = nullptr;
-    const long size = BIO_get_mem_data(out.get(), &bytes);
-    if (size > 0) content.assign(bytes, bytes + size);
+    BytesOf(out.get(), content);
     return kOk;
 }
 
@@ -171,13 +185,8 @@ int OpenEnvelope(std::span<const std::uint8_t> key, std::span<const std::uint8_t
     static const std::uint8_t kEnvelopedDataOid[] = {0x2a, 0x86, 0x48, 0x86, 0xf7,
                                                      0x0d, 0x01, 0x07, 0x03};
     const std::vector<std::uint8_t> info = ContentInfo(kEnvelopedDataOid, enveloped);
-    const unsigned char* p = info.data();
-    Owned<CMS_ContentInfo> cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(info.size())));
-    if (!cms || p != info.data() + info.size()) return SE_ASN1Decoding;
-    char type[80];
-    if (OBJ_obj2txt(type, sizeof type, CMS_get0_eContentType(cms.get()), 1) <= 0 ||
-        OidText(content_type) != type)
-        return 2433;  // SE_ObjectIDMismatch
+    Owned<CMS_ContentInfo> cms;
+    if (const int r = Parse(info, content_type, cms); r != kOk) return r;
     const unsigned char* k = key.data();
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
         d2i_AutoPrivateKey(nullptr, &k, static_cast<long>(key.size())), EVP_PKEY_free);
@@ -186,9 +195,7 @@ int OpenEnvelope(std::span<const std::uint8_t> key, std::span<const std::uint8_t
     if (!pkey || !certificate || !out) return SE_LoadKeySet;
     if (CMS_decrypt(cms.get(), pkey.get(), certificate.get(), nullptr, out.get(), CMS_BINARY) != 1)
         return 2504;  // SE_EnvelopeInvalid
-    char* bytes = nullptr;
-    const long size = BIO_get_mem_data(out.get(), &bytes);
-    if (size > 0) content.assign(bytes, bytes + size);
+    BytesOf(out.get(), content);
     return kOk;
 }
 

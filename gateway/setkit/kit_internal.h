@@ -125,6 +125,11 @@ int StorePurchase(SQLHDBC connection, const PurchaseData& purchase, const SetId&
 // and the cardholder's challenge. 0 (`not_found` 1 without the records), SE_DatabaseError.
 int CompletePurchase(SQLHDBC connection, const SetId& xid, int completion_code,
                      SetId& preq_rrpid, SetId& chall_c, int& not_found);
+// A SET identifier of up to 20 bytes from its octets, and back; an encoded value as an open type
+// (the bytes stay the caller's).
+void CopyId(const TVKLOctets& octets, SetId& id);
+TVKLOctets Octets(const SetId& id);
+TVKLOpenType Open(const std::vector<std::uint8_t>& der);
 // The platform clock's now as a SET date (GeneralizedTime, "Z").
 TVKLTime SetDateNow();
 // A statement with text and binary parameters in order on the caller's connection.

@@ -109,9 +109,6 @@ std::string Text(const char* chars, std::size_t length) {
     return chars ? std::string(chars, length) : std::string();
 }
 
-TVKLOctets Octets(const SetId& id) {
-    return TVKLOctets{id.length, const_cast<unsigned char*>(id.data)};
-}
 
 std::string Now() {
     const win32::clock::LocalDateTime now = win32::clock::local_now();
@@ -254,19 +251,8 @@ bool Same(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
-void CopyId(const TVKLOctets& octets, SetId& id) {
-    id = SetId{};
-    id.length = static_cast<std::uint16_t>(std::min<std::uint32_t>(octets.length, 20));
-    if (octets.value) std::memcpy(id.data, octets.value, id.length);
-}
-
 bool SameId(const SetId& a, const SetId& b) {
     return a.length == b.length && std::memcmp(a.data, b.data, a.length) == 0;
-}
-
-TVKLOpenType Open(const std::vector<std::uint8_t>& der) {
-    return TVKLOpenType{0, static_cast<std::uint32_t>(der.size()),
-                        const_cast<unsigned char*>(der.data()), nullptr};
 }
 
 // The merchant's side of a PReq: the order information must continue the merchant's PInitRes

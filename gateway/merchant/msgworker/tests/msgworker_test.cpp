@@ -97,6 +97,52 @@ std::string Der(unsigned char tag, const std::string& content) {
     return out + content;
 }
 
+// The body of a wrapped SET message, with its kind and header.
+std::string Unwrapped(const std::string& wrapped, int& kind, setkit::WrapperHeader& header) {
+    setkit::Pool* pool = nullptr;
+    EXPECT_EQ(0, setkit::CreatePool(pool));
+    std::span<const std::uint8_t> body;
+    kind = 0;
+    EXPECT_EQ(setkit::kWrapperDecoded,
+              setkit::DecodeWrapper(pool, Bytes(wrapped), kind, header, &body));
+    std::string out(body.begin(), body.end());
+    setkit::DestroyPool(pool);
+    return out;
+}
+// A bare SignedData as openssl reads it, in its ContentInfo.
+std::string SignedDataInfo(const std::string& signed_data) {
+    return Der(0x30, Der(0x06, "\x2a\x86\x48\x86\xf7\x0d\x01\x07\x02") + Der(0xa0, signed_data));
+}
+
+// A wallet's PInitReq for the order of LID-M Lid(7), brand VISA.
+setkit::PInitReqData KnownPInitReq() {
+    setkit::PInitReqData request;
+    request.rrpid.length = request.lid_c.length = request.chall_c.length = 20;
+    std::memset(request.rrpid.data, 0x21, 20);
+    std::memset(request.lid_c.data, 0x22, 20);
+    std::memset(request.chall_c.data, 0x23, 20);
+    const CByteArray lid = Lid(7);
+    request.lid_m.length = 20;
+    std::memcpy(request.lid_m.data, lid.data(), 20);
+    request.brand_id.present = 1;
+    request.brand_id.length = 4;
+    request.brand_id.text = "VISA";
+    std::memcpy(request.bin, "411111", 6);
+    request.language_length = 2;
+    std::memcpy(request.language, "en", 2);
+    return request;
+}
+// The PInitReq in its wrapper.
+std::vector<std::uint8_t> Wrapped(const setkit::PInitReqData& request) {
+    std::vector<std::uint8_t> body, wrapped;
+    EXPECT_TRUE(setkit::EncodePInitReq(request, body));
+    setkit::WrapperHeader header;
+    header.lid_m = request.lid_m;
+    header.rrpid = request.rrpid;
+    EXPECT_TRUE(setkit::EncodeWrapper(header, setkit::kPInitReq, body, wrapped));
+    return wrapped;
+}
+
 class MsgWorker : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -802,26 +848,9 @@ TEST_F(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
         "VALUES ('MER-0042', 42)");
     AddOrder("A17", Lid(7), 0);
     LoadMerchantCertificates();
-    setkit::PInitReqData request;
-    request.rrpid.length = request.lid_c.length = request.chall_c.length = 20;
-    std::memset(request.rrpid.data, 0x21, 20);
-    std::memset(request.lid_c.data, 0x22, 20);
-    std::memset(request.chall_c.data, 0x23, 20);
+    const setkit::PInitReqData request = KnownPInitReq();
     const CByteArray lid = Lid(7);
-    request.lid_m.length = 20;
-    std::memcpy(request.lid_m.data, lid.data(), 20);
-    request.brand_id.present = 1;
-    request.brand_id.length = 4;
-    request.brand_id.text = "VISA";
-    std::memcpy(request.bin, "411111", 6);
-    request.language_length = 2;
-    std::memcpy(request.language, "en", 2);
-    std::vector<std::uint8_t> body, wrapped;
-    ASSERT_TRUE(setkit::EncodePInitReq(request, body));
-    setkit::WrapperHeader header;
-    header.lid_m = request.lid_m;
-    header.rrpid = request.rrpid;
-    ASSERT_TRUE(setkit::EncodeWrapper(header, setkit::kPInitReq, body, wrapped));
+    const std::vector<std::uint8_t> wrapped = Wrapped(request);
     // A wallet that sends it twice gets a PInitRes each time; the kit keeps the last one's
     // transaction.
     ASSERT_NE("",
@@ -1320,36 +1349,15 @@ class Purchase : public MsgWorker {
         InitiatePurchase();
     }
     void InitiatePurchase() {
-        setkit::PInitReqData request;
-        request.rrpid.length = request.lid_c.length = request.chall_c.length = 20;
-        std::memset(request.rrpid.data, 0x21, 20);
-        std::memset(request.lid_c.data, 0x22, 20);
-        std::memset(request.chall_c.data, 0x23, 20);
-        const CByteArray lid = Lid(7);
-        request.lid_m.length = 20;
-        std::memcpy(request.lid_m.data, lid.data(), 20);
-        request.brand_id.present = 1;
-        request.brand_id.length = 4;
-        request.brand_id.text = "VISA";
-        std::memcpy(request.bin, "411111", 6);
-        request.language_length = 2;
-        std::memcpy(request.language, "en", 2);
-        std::vector<std::uint8_t> body, wrapped;
-        ASSERT_TRUE(setkit::EncodePInitReq(request, body));
-        setkit::WrapperHeader header;
-        header.lid_m = request.lid_m;
-        header.rrpid = request.rrpid;
-        ASSERT_TRUE(setkit::EncodeWrapper(header, setkit::kPInitReq, body, wrapped));
+        const setkit::PInitReqData request = KnownPInitReq();
+        const std::vector<std::uint8_t> wrapped = Wrapped(request);
         auto reply = Parse(
             Exchange(Payload(*Request(42, {{1, std::string(wrapped.begin(), wrapped.end())}}))));
         ASSERT_EQ(43u, reply->GetMessageA());
         const std::string res = Sub(*reply, 1);
-        setkit::Pool* pool = nullptr;
-        ASSERT_EQ(0, setkit::CreatePool(pool));
         int kind = 0;
         setkit::WrapperHeader res_header;
-        ASSERT_EQ(setkit::kWrapperDecoded, setkit::DecodeWrapper(pool, Bytes(res), kind, res_header));
-        setkit::DestroyPool(pool);
+        Unwrapped(res, kind, res_header);
         purchase_.lid_c = request.lid_c;
         purchase_.lid_m = request.lid_m;
         purchase_.xid = res_header.xid;
@@ -1369,18 +1377,10 @@ class Purchase : public MsgWorker {
     }
     // chall-M of the PInitResData signed in the PInitRes `wrapped`, as openssl reads it.
     setkit::SetId ChallengeOf(const std::string& wrapped) {
-        setkit::Pool* pool = nullptr;
-        EXPECT_EQ(0, setkit::CreatePool(pool));
         int kind = 0;
         setkit::WrapperHeader header;
-        std::span<const std::uint8_t> signed_data;
-        EXPECT_EQ(setkit::kWrapperDecoded,
-                  setkit::DecodeWrapper(pool, Bytes(wrapped), kind, header, &signed_data));
         const std::string file = (folder_ / "pinitres.der").string();
-        std::ofstream(file, std::ios::binary)
-            << Der(0x30, Der(0x06, "\x2a\x86\x48\x86\xf7\x0d\x01\x07\x02") +
-                             Der(0xa0, std::string(signed_data.begin(), signed_data.end())));
-        setkit::DestroyPool(pool);
+        std::ofstream(file, std::ios::binary) << SignedDataInfo(Unwrapped(wrapped, kind, header));
         int status = 0;
         Shell("openssl cms -verify -noverify -inform DER -binary -in " + file + " -out " + file +
                   ".data",
@@ -1454,13 +1454,9 @@ class Purchase : public MsgWorker {
     // The test gateway's AuthRes to `auth_req`: approved with `code` when `auth_code` is 0.
     std::string AuthRes(const std::string& auth_req, std::int32_t auth_code,
                         const std::string& code) {
-        setkit::Pool* pool = nullptr;
-        EXPECT_EQ(0, setkit::CreatePool(pool));
         int kind = 0;
         setkit::WrapperHeader header;
-        EXPECT_EQ(setkit::kWrapperDecoded,
-                  setkit::DecodeWrapper(pool, Bytes(auth_req), kind, header));
-        setkit::DestroyPool(pool);
+        Unwrapped(auth_req, kind, header);
         const std::string pki = SETPKI_DIR "/";
         int status = 0;
         const std::string key_file = (folder_ / "gateway.key.der").string();
@@ -1537,21 +1533,13 @@ TEST_F(Purchase, TheGatewaysAuthResGoesBackAsThePResWithItsOutcome) {
         EXPECT_EQ(c.approval, Sub(*reply, 17).substr(0, 6)) << c.what;
         EXPECT_EQ(c.status, Status(Lid(7))) << c.what;
         // The PRes is the merchant's signed data, which openssl verifies to the root.
-        setkit::Pool* pool = nullptr;
-        ASSERT_EQ(0, setkit::CreatePool(pool));
         int kind = 0;
         setkit::WrapperHeader header;
-        std::span<const std::uint8_t> signed_data;
-        const std::string pres = Sub(*reply, 1);
-        ASSERT_EQ(setkit::kWrapperDecoded,
-                  setkit::DecodeWrapper(pool, Bytes(pres), kind, header, &signed_data));
-        EXPECT_EQ(setkit::kPRes, kind) << c.what;
-        EXPECT_EQ(0, std::memcmp(header.rrpid.data, purchase_.rrpid.data, 20)) << c.what;
         const std::string file = (folder_ / "pres.der").string();
         std::ofstream(file, std::ios::binary)
-            << Der(0x30, Der(0x06, "\x2a\x86\x48\x86\xf7\x0d\x01\x07\x02") +
-                             Der(0xa0, std::string(signed_data.begin(), signed_data.end())));
-        setkit::DestroyPool(pool);
+            << SignedDataInfo(Unwrapped(Sub(*reply, 1), kind, header));
+        EXPECT_EQ(setkit::kPRes, kind) << c.what;
+        EXPECT_EQ(0, std::memcmp(header.rrpid.data, purchase_.rrpid.data, 20)) << c.what;
         int status = 0;
         const std::string out = Shell("openssl cms -verify -inform DER -binary -in " + file +
                                           " -CAfile " SETPKI_DIR
@@ -1589,17 +1577,11 @@ TEST_F(Purchase, TheKitSendsTheGatewayTheMerchantsAuthReqWithThePaymentInstructi
 
     // The AuthReq opens with the gateway's key and is the merchant's signed data, which openssl
     // verifies to the root; the PI goes as the cardholder made it.
-    setkit::Pool* pool = nullptr;
-    ASSERT_EQ(0, setkit::CreatePool(pool));
     int kind = 0;
     setkit::WrapperHeader header;
-    std::span<const std::uint8_t> body;
-    ASSERT_EQ(setkit::kWrapperDecoded,
-              setkit::DecodeWrapper(pool, Bytes(auth_req), kind, header, &body));
+    const std::vector<std::string> parts = Elements(ContentsOf(Unwrapped(auth_req, kind, header)));
     EXPECT_EQ(setkit::kAuthReq, kind);
     EXPECT_EQ(0, std::memcmp(header.lid_m.data, purchase_.lid_m.data, 20));
-    const std::vector<std::string> parts = Elements(ContentsOf(std::string(body.begin(), body.end())));
-    setkit::DestroyPool(pool);
     ASSERT_EQ(2u, parts.size());
     const std::string enveloped = (folder_ / "authreq.env").string(),
                       signed_file = (folder_ / "authreq.sd").string(),
@@ -1612,9 +1594,7 @@ TEST_F(Purchase, TheKitSendsTheGatewayTheMerchantsAuthReqWithThePaymentInstructi
                                 "/gateway.key -out " + signed_file,
                             status);
     ASSERT_EQ(0, status) << out;
-    std::ofstream(signed_file + ".ci", std::ios::binary)
-        << Der(0x30, Der(0x06, "\x2a\x86\x48\x86\xf7\x0d\x01\x07\x02") +
-                         Der(0xa0, ReadAll(signed_file)));
+    std::ofstream(signed_file + ".ci", std::ios::binary) << SignedDataInfo(ReadAll(signed_file));
     out = Shell("openssl cms -verify -inform DER -binary -in " + signed_file +
                     ".ci -CAfile " SETPKI_DIR "/root.pem -purpose any -ignore_critical -out " +
                     data,
