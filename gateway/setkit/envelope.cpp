@@ -127,7 +127,8 @@ void BytesOf(BIO* memory, std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 int VerifySignedData(const Toolkit& kit, std::span<const std::uint8_t> signed_data,
-                     const TVKLOID& content_type, std::vector<std::uint8_t>& content) {
+                     const TVKLOID& content_type, std::vector<std::uint8_t>& content,
+                     std::span<const std::uint8_t> signer_like) {
     content.clear();
     const std::vector<std::uint8_t> info = ContentInfo(kSignedDataOid, signed_data);
     Owned<CMS_ContentInfo> cms;
@@ -149,6 +150,17 @@ int VerifySignedData(const Toolkit& kit, std::span<const std::uint8_t> signed_da
     if (!out) return SE_Memory;
     if (CMS_verify(cms.get(), nullptr, store.get(), nullptr, out.get(), CMS_BINARY) != 1)
         return 2502;  // SE_InvalidSignature
+    if (!signer_like.empty()) {
+        // Only the party of that certificate may have signed.
+        Owned<X509> like = Certificate(signer_like);
+        Owned<STACK_OF(X509)> signers(CMS_get0_signers(cms.get()));
+        const bool same = like && signers && sk_X509_num(signers.get()) == 1 &&
+                          X509_NAME_cmp(X509_get_subject_name(sk_X509_value(signers.get(), 0)),
+                                        X509_get_subject_name(like.get())) == 0;
+        // The signers are the structure's own certificates.
+        if (signers) sk_X509_free(signers.release());
+        if (!same) return 2502;
+    }
     BytesOf(out.get(), content);
     return kOk;
 }

@@ -92,10 +92,11 @@ int MerchantIdentity(const Toolkit& kit, std::string& acquirer_bin, std::string&
 // The SET thumb (SHA-1 algorithm and digest) of the gateway's encryption certificate as DER.
 int GatewayThumb(const Toolkit& kit, std::vector<std::uint8_t>& thumb);
 // The content of a SET signed data (a bare SignedData) of `content_type` whose signer chains up
-// to a root of the merchant's chain: 0, SE_ASN1Decoding, SE_ObjectIDMismatch (2433),
-// SE_InvalidSignature (2502).
+// to a root of the merchant's chain, and, when `signer_like` (DER) is given, whose subject is
+// that certificate's: 0, SE_ASN1Decoding, SE_ObjectIDMismatch (2433), SE_InvalidSignature (2502).
 int VerifySignedData(const Toolkit& kit, std::span<const std::uint8_t> signed_data,
-                     const TVKLOID& content_type, std::vector<std::uint8_t>& content);
+                     const TVKLOID& content_type, std::vector<std::uint8_t>& content,
+                     std::span<const std::uint8_t> signer_like = {});
 // `content` as a bare EnvelopedData of `content_type` for the key-exchange certificate
 // `recipient` (DER): 0, SE_MissingCert, SE_EnvelopeInvalid (2504).
 int Envelope(std::span<const std::uint8_t> recipient, std::span<const std::uint8_t> content,

@@ -414,8 +414,9 @@ int ProcessAuthRes(ToolkitAppContext& context, const Toolkit* handle, Pool* pool
                                    signed_data);
         r != kOk)
         return errors.Push(r, "AuthRes: merchant's key exchange");
+    // Only the gateway the merchant envelopes for answers its authorizations.
     if (const int r = VerifySignedData(*handle, signed_data, VKLASN_id_set_content_AuthResTBS,
-                                       data_der);
+                                       data_der, handle->gateway_certificate);
         r != kOk)
         return errors.Push(r, "AuthResTBS");
     TVKLAuthResData* data = nullptr;

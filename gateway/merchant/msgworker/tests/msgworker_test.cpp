@@ -1477,6 +1477,10 @@ class Purchase : public MsgWorker {
         authorization.key = Bytes(key);
         authorization.merchant = Bytes(merchant);
         authorization.certificates = {Bytes(gateway_), Bytes(pca)};
+        if (signed_by_cardholder_) {
+            authorization.key = Bytes(cardholder_key_);
+            authorization.certificates = {Bytes(cardholder_), Bytes(cca_)};
+        }
         std::vector<std::uint8_t> body, wrapped;
         EXPECT_TRUE(setkit::EncodeAuthRes(authorization, body));
         header.lid_c = SetId{};
@@ -1484,6 +1488,7 @@ class Purchase : public MsgWorker {
         return std::string(wrapped.begin(), wrapped.end());
     }
     using SetId = setkit::SetId;
+    bool signed_by_cardholder_ = false;
 
     setkit::CardholderPurchase purchase_;
     std::string cardholder_key_, cardholder_, cca_, gateway_;
@@ -1504,6 +1509,7 @@ TEST_F(Purchase, TheGatewaysAuthResGoesBackAsThePResWithItsOutcome) {
         {"approved", 0, "123456", 3, "0", "123456", 1},
         {"declined", 5, "", 3, "1", "      ", 2},
         {"a seven-character code", 0, "1234567", 46, nullptr, nullptr, 0},
+        {"an approval the cardholder signed", 0, "123456", 46, nullptr, nullptr, 0},
     };
     std::uint8_t n = 0;
     for (const auto& c : cases) {
@@ -1513,6 +1519,7 @@ TEST_F(Purchase, TheGatewaysAuthResGoesBackAsThePResWithItsOutcome) {
             InitiatePurchase();
         }
         purchase_.rrpid.data[0] = static_cast<std::uint8_t>(0x40 + ++n);
+        signed_by_cardholder_ = std::strstr(c.what, "cardholder") != nullptr;
         answer_ = [&](const std::string& auth_req) {
             return AuthRes(auth_req, c.auth_code, c.code);
         };
@@ -1526,7 +1533,12 @@ TEST_F(Purchase, TheGatewaysAuthResGoesBackAsThePResWithItsOutcome) {
         auto reply = Parse(payload);
         ASSERT_EQ(c.reply, reply->GetMessageA()) << c.what << all;
         if (c.reply != 3) {
-            EXPECT_NE(std::string::npos, all.find("0x0000027C")) << c.what << all;  // 636
+            EXPECT_NE(std::string::npos, all.find(signed_by_cardholder_ ? "SE_InvalidSignature"
+                                                                        : "0x0000027C"))  // 636
+                << c.what << all;
+            if (signed_by_cardholder_) {
+                EXPECT_EQ(0, Status(Lid(7))) << c.what;
+            }
             continue;
         }
         EXPECT_EQ(c.flag, Sub(*reply, 16)) << c.what;
