@@ -255,6 +255,14 @@ bool SameId(const SetId& a, const SetId& b) {
     return a.length == b.length && std::memcmp(a.data, b.data, a.length) == 0;
 }
 
+// A PReq's body and the order information in it; `preq` is set once the body decodes.
+int DecodePReqBody(Pool* pool, std::span<const std::uint8_t> body, TVKLPReqDualSigned*& preq,
+                   TVKLOIData*& oi) {
+    oi = nullptr;
+    if (const int r = DecodeInto(pool, VKLMessageBodyType(2), body, preq); r != kOk) return r;
+    return DecodeInto(pool, VKLPduType(eVKLPdu_OIData), Span(preq->oiDualSigned.oiData), oi);
+}
+
 // The merchant's side of a PReq: the order information must continue the merchant's PInitRes
 // and commit to the service's order, and the cardholder's dual signature must cover it; the
 // payment instruction goes on to the gateway unopened, in the AuthReq the merchant signs and
@@ -264,11 +272,9 @@ int ProcessPReq(ToolkitAppContext& context, const Toolkit* handle, Pool* pool,
                 Errors& errors) {
     TVKLPReqDualSigned* preq = nullptr;
     TVKLOIData* oi = nullptr;
-    if (const int r = DecodeInto(pool, VKLMessageBodyType(2), body, preq); r != kOk)
-        return errors.Push(r, "PReq");
+    if (const int r = DecodePReqBody(pool, body, preq, oi); r != kOk)
+        return errors.Push(r, preq ? "OIData" : "PReq");
     const std::span<const std::uint8_t> oi_der = Span(preq->oiDualSigned.oiData);
-    if (const int r = DecodeInto(pool, VKLPduType(eVKLPdu_OIData), oi_der, oi); r != kOk)
-        return errors.Push(r, "OIData");
     PurchaseData purchase;
     CopyId(oi->transIDs.localID_C, purchase.lid_c);
     CopyId(oi->transIDs.localID_M, purchase.lid_m);
@@ -482,6 +488,26 @@ int ProcessAuthRes(ToolkitAppContext& context, const Toolkit* handle, Pool* pool
 }
 
 }  // namespace
+
+int DecodeMerchantBody(Pool* pool, int kind, std::span<const std::uint8_t> body) {
+    switch (kind) {
+        case kPInitReq: {
+            PInitReqData request;
+            return DecodePInitReq(pool, body, request);
+        }
+        case kPReq: {
+            TVKLPReqDualSigned* preq = nullptr;
+            TVKLOIData* oi = nullptr;
+            return DecodePReqBody(pool, body, preq, oi);
+        }
+        case kAuthRes: {
+            TVKLAuthRes* res = nullptr;
+            return DecodeInto(pool, VKLMessageBodyType(7), body, res);
+        }
+        default:
+            return SE_Unimplemented;
+    }
+}
 
 std::string IdText(const SetId& id) {
     CVKLItem in(id.data, id.length), out;
