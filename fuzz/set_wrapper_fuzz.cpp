@@ -1,6 +1,7 @@
 // A SET message as a wallet or gateway may send it to the merchant: the wrapper decodes or is
 // refused, never read past its end; what decodes is written again and reads the same; a
-// PInitReq body that decodes survives the same round trip.
+// PInitReq body that decodes survives the same round trip; the bodies the merchant reads (PReq
+// with its order information, AuthRes) decode or are refused.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -58,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         kind2 != kind || !Same(header.lid_c, header2.lid_c) || !Same(header.lid_m, header2.lid_m) ||
         !Same(header.xid, header2.xid) || !Same(header.rrpid, header2.rrpid) ||
         body.size() != body2.size() || !std::equal(body.begin(), body.end(), body2.begin()))
+        std::abort();
+
+    const int decoded = setkit::DecodeMerchantBody(pool.pool, kind, body);
+    if (decoded != setkit::kOk && decoded != setkit::SE_ASN1Decoding &&
+        decoded != setkit::SE_Memory && decoded != setkit::SE_Unimplemented)
         std::abort();
 
     if (kind == setkit::kPInitReq) {

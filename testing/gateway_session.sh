@@ -32,6 +32,7 @@ if [ ! -s jlt.db ]; then
   ../gateway/setkit/setkit_install DSN=JltDB --pin-file pin \
     --schema "$source/gateway/merchant/data/jlt_tables.sqlite.sql" \
     --merchant-key "$pki/merchant42.key" --merchant-cert "$pki/merchant42.der" \
+    --exchange-key "$pki/merchant42x.key" --exchange-cert "$pki/merchant42x.der" \
     --gateway-cert "$pki/gateway.der" --ca-cert "$pki/mca.der" --ca-cert "$pki/gca.der" \
     --ca-cert "$pki/bca.der" --ca-cert "$pki/root.der" || exit 1
 fi

@@ -5,6 +5,7 @@
 #include "asn1/asn1_coder.h"
 #include "asn1/der_engine.h"
 #include "asn1/set_module.h"
+#include "setkit/kit_internal.h"
 #include "setkit/setkit.h"
 
 namespace setkit {
@@ -16,13 +17,109 @@ TVKLOctets Octets(const void* bytes, std::size_t length) {
                       static_cast<unsigned char*>(const_cast<void*>(bytes))};
 }
 
+using internal::CopyId;
+using internal::Octets;
+using internal::Open;
+
+}  // namespace
+
+namespace internal {
+
 void CopyId(const TVKLOctets& octets, SetId& id) {
     id = SetId{};
     id.length = static_cast<std::uint16_t>(std::min<std::uint32_t>(octets.length, 20));
     if (octets.value) std::memcpy(id.data, octets.value, id.length);
 }
 
-}  // namespace
+TVKLOctets Octets(const SetId& id) {
+    return TVKLOctets{id.length, const_cast<unsigned char*>(id.data)};
+}
+
+TVKLOpenType Open(const std::vector<std::uint8_t>& der) {
+    return TVKLOpenType{0, static_cast<std::uint32_t>(der.size()),
+                        const_cast<unsigned char*>(der.data()), nullptr};
+}
+
+}  // namespace internal
+
+bool EncodePReq(const CardholderPurchase& purchase, std::vector<std::uint8_t>& body) {
+    body.clear();
+    TVKLHODInput hod_input{};
+    hod_input.od = Octets(purchase.description.data(), purchase.description.size());
+    hod_input.purchAmt = {purchase.currency, static_cast<std::int32_t>(purchase.amount),
+                          purchase.exponent};
+    hod_input.odSalt = Octets(purchase.od_salt);
+    std::vector<std::uint8_t> hod_der, oi_der, tbs_der;
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_HODInput), &hod_input, hod_der, nullptr)) return false;
+    const std::vector<std::uint8_t> hod =
+        internal::DigestedData(VKLASN_id_set_content_HODInput, hod_der);
+    TVKLOIData oi{};
+    oi.bit_mask = TVKLOIData::chall_M_present;
+    oi.transIDs.bit_mask = TVKLTransIDs::localID_M_present;
+    oi.transIDs.localID_C = Octets(purchase.lid_c);
+    oi.transIDs.localID_M = Octets(purchase.lid_m);
+    oi.transIDs.xID = Octets(purchase.xid);
+    oi.transIDs.pReqDate = internal::SetDateNow();
+    oi.transIDs.language = Octets(purchase.language.data(), purchase.language.size());
+    oi.rrpid = Octets(purchase.rrpid);
+    oi.chall_C = Octets(purchase.chall_c);
+    oi.hod = Open(hod);
+    oi.odSalt = Octets(purchase.od_salt);
+    oi.chall_M = Octets(purchase.chall_m);
+    oi.brandID.choice = eVKLSETString_visible;
+    oi.brandID.value = Octets(purchase.brand_id.data(), purchase.brand_id.size());
+    oi.bin = Octets(purchase.bin.data(), purchase.bin.size());
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_OIData), &oi, oi_der, nullptr)) return false;
+    // The dual signature: one signature over the digests of both halves.
+    const std::vector<std::uint8_t> hpi =
+        internal::DigestedData(VKLASN_id_set_content_PIData, purchase.pi_data);
+    const std::vector<std::uint8_t> hoi =
+        internal::DigestedData(VKLASN_id_set_content_OIData, oi_der);
+    TVKLPI_TBS tbs{0, Open(hpi), Open(hoi)};
+    std::vector<std::uint8_t> signature, enveloped;
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_PI_TBS), &tbs, tbs_der, nullptr) ||
+        internal::SignWith(purchase.key, purchase.certificates, VKLASN_id_set_content_PI_TBS,
+                           tbs_der, signature) != kOk ||
+        internal::Envelope(purchase.gateway, purchase.pi_data, VKLASN_id_set_content_PIData,
+                           enveloped) != kOk)
+        return false;
+    TVKLPReqDualSigned preq{};
+    preq.piDualSigned.piSignature = Open(signature);
+    preq.piDualSigned.exPIData = Open(enveloped);
+    preq.oiDualSigned.oiData = Open(oi_der);
+    preq.oiDualSigned.hPIData = Open(hpi);
+    return vklasn::Encode(VKLMessageBodyType(2), &preq, body, nullptr);
+}
+
+bool EncodeAuthRes(const GatewayAuthorization& authorization, std::vector<std::uint8_t>& body) {
+    body.clear();
+    TVKLAuthResData data{};
+    data.authRRPID = Octets(authorization.auth_rrpid);
+    data.transIDs.bit_mask = TVKLTransIDs::localID_M_present;
+    data.transIDs.localID_C = Octets(authorization.lid_c);
+    data.transIDs.localID_M = Octets(authorization.lid_m);
+    data.transIDs.xID = Octets(authorization.xid);
+    data.transIDs.pReqDate = internal::SetDateNow();
+    data.transIDs.language =
+        Octets(authorization.language.data(), authorization.language.size());
+    data.authCode = authorization.auth_code;
+    data.authAmt = {authorization.currency, static_cast<std::int32_t>(authorization.amount),
+                    authorization.exponent};
+    if (!authorization.approval_code.empty()) {
+        data.bit_mask |= TVKLAuthResData::approvalCode_present;
+        data.approvalCode =
+            Octets(authorization.approval_code.data(), authorization.approval_code.size());
+    }
+    std::vector<std::uint8_t> data_der, signature, enveloped;
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_AuthResData), &data, data_der, nullptr) ||
+        internal::SignWith(authorization.key, authorization.certificates,
+                           VKLASN_id_set_content_AuthResTBS, data_der, signature) != kOk ||
+        internal::Envelope(authorization.merchant, signature, VKLASN_id_set_content_AuthResTBS,
+                           enveloped) != kOk)
+        return false;
+    TVKLAuthRes res{0, Open(enveloped)};
+    return vklasn::Encode(VKLMessageBodyType(7), &res, body, nullptr);
+}
 
 int DecodePInitReq(Pool* pool, std::span<const std::uint8_t> body, PInitReqData& request) {
     request = PInitReqData{};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "asn1/der_types.h"
+#include "setkit/setkit.h"
 
 namespace setkit {
 
@@ -23,9 +24,12 @@ struct Toolkit {
     std::vector<std::uint8_t> signature_key;
     std::vector<std::uint8_t> signature_certificate, gateway_certificate;
     std::vector<std::vector<std::uint8_t>> chain;
+    // The key-exchange key and certificate the gateway envelopes its answers for.
+    std::vector<std::uint8_t> exchange_key, exchange_certificate;
     ~Toolkit() {
         OPENSSL_cleanse(master_key, sizeof master_key);
         if (!signature_key.empty()) OPENSSL_cleanse(signature_key.data(), signature_key.size());
+        if (!exchange_key.empty()) OPENSSL_cleanse(exchange_key.data(), exchange_key.size());
     }
 };
 
@@ -87,6 +91,46 @@ int SignAsMerchant(const Toolkit& kit, const TVKLOID& content_type,
 int MerchantIdentity(const Toolkit& kit, std::string& acquirer_bin, std::string& merchant_id);
 // The SET thumb (SHA-1 algorithm and digest) of the gateway's encryption certificate as DER.
 int GatewayThumb(const Toolkit& kit, std::vector<std::uint8_t>& thumb);
+// The content of a SET signed data (a bare SignedData) of `content_type` whose signer chains up
+// to a root of the merchant's chain, and, when `signer_like` (DER) is given, whose subject is
+// that certificate's: 0, SE_ASN1Decoding, SE_ObjectIDMismatch (2433), SE_InvalidSignature (2502).
+int VerifySignedData(const Toolkit& kit, std::span<const std::uint8_t> signed_data,
+                     const TVKLOID& content_type, std::vector<std::uint8_t>& content,
+                     std::span<const std::uint8_t> signer_like = {});
+// `content` as a bare EnvelopedData of `content_type` for the key-exchange certificate
+// `recipient` (DER): 0, SE_MissingCert, SE_EnvelopeInvalid (2504).
+int Envelope(std::span<const std::uint8_t> recipient, std::span<const std::uint8_t> content,
+             const TVKLOID& content_type, std::vector<std::uint8_t>& enveloped);
+// The content of a bare EnvelopedData of `content_type` opened with the PKCS #8 `key` of the
+// recipient certificate: 0, SE_MissingCert without them, SE_EnvelopeInvalid (2504).
+int OpenEnvelope(std::span<const std::uint8_t> key, std::span<const std::uint8_t> recipient,
+                 std::span<const std::uint8_t> enveloped, const TVKLOID& content_type,
+                 std::vector<std::uint8_t>& content);
+// A bare SignedData of `content` by the PKCS #8 `key` of the first certificate, all of them
+// carried: 0, SE_LoadKeySet, SE_LoadCertificate, SE_P7EncDecError (2458).
+int SignWith(std::span<const std::uint8_t> key,
+             const std::vector<std::span<const std::uint8_t>>& certificates,
+             const TVKLOID& content_type, std::span<const std::uint8_t> content,
+             std::vector<std::uint8_t>& signed_data);
+// The DER of a SHA-1 DigestedData of `content` (its ContentInfo naming the type, no content).
+std::vector<std::uint8_t> DigestedData(const TVKLOID& content_type,
+                                       std::span<const std::uint8_t> content);
+// The content octets of an object identifier.
+std::vector<std::uint8_t> OidBytes(const TVKLOID& oid);
+// The merchant's challenge of the LID-M's PInitRes: 0 (`not_found` 1 without a record),
+// SE_DatabaseError.
+int PaymentChallenge(SQLHDBC connection, const SetId& lid_m, SetId& chall_m, int& not_found);
+// The kit's record of a PReq it passed on (MerchPayTrans2): 0, SE_DatabaseError.
+int StorePurchase(SQLHDBC connection, const PurchaseData& purchase, const SetId& preq_rrpid);
+// Sets the completion of the XID's purchase and reads what its PRes answers: the PReq's RRPID
+// and the cardholder's challenge. 0 (`not_found` 1 without the records), SE_DatabaseError.
+int CompletePurchase(SQLHDBC connection, const SetId& xid, int completion_code,
+                     SetId& preq_rrpid, SetId& chall_c, int& not_found);
+// A SET identifier of up to 20 bytes from its octets, and back; an encoded value as an open type
+// (the bytes stay the caller's).
+void CopyId(const TVKLOctets& octets, SetId& id);
+TVKLOctets Octets(const SetId& id);
+TVKLOpenType Open(const std::vector<std::uint8_t>& der);
 // The platform clock's now as a SET date (GeneralizedTime, "Z").
 TVKLTime SetDateNow();
 // A statement with text and binary parameters in order on the caller's connection.

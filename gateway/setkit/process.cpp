@@ -109,9 +109,6 @@ std::string Text(const char* chars, std::size_t length) {
     return chars ? std::string(chars, length) : std::string();
 }
 
-TVKLOctets Octets(const SetId& id) {
-    return TVKLOctets{id.length, const_cast<unsigned char*>(id.data)};
-}
 
 std::string Now() {
     const win32::clock::LocalDateTime now = win32::clock::local_now();
@@ -232,7 +229,285 @@ int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* poo
     return kOk;
 }
 
+// Decodes `bytes` as `type` into the pool; false when it is not one.
+template <typename T>
+int DecodeInto(Pool* pool, const vklasn::Type* type, std::span<const std::uint8_t> bytes,
+               T*& value) {
+    value = nullptr;
+    const unsigned long long size = CVKLASN1EncDecOSS::DecodeBufferSize(bytes.size());
+    void *buffer = nullptr, *memory = nullptr;
+    if (PoolAllocZero(pool, size, buffer) != kOk || PoolAllocZero(pool, type->size, memory) != kOk)
+        return SE_Memory;
+    vklasn::Arena arena(static_cast<unsigned char*>(buffer), size);
+    if (!vklasn::Decode(type, bytes.data(), bytes.size(), memory, arena, nullptr))
+        return SE_ASN1Decoding;
+    value = static_cast<T*>(memory);
+    return kOk;
+}
+
+std::span<const std::uint8_t> Span(const TVKLOpenType& open) { return {open.encoded, open.length}; }
+
+bool Same(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool SameId(const SetId& a, const SetId& b) {
+    return a.length == b.length && std::memcmp(a.data, b.data, a.length) == 0;
+}
+
+// A PReq's body and the order information in it; `preq` is set once the body decodes.
+int DecodePReqBody(Pool* pool, std::span<const std::uint8_t> body, TVKLPReqDualSigned*& preq,
+                   TVKLOIData*& oi) {
+    oi = nullptr;
+    if (const int r = DecodeInto(pool, VKLMessageBodyType(2), body, preq); r != kOk) return r;
+    return DecodeInto(pool, VKLPduType(eVKLPdu_OIData), Span(preq->oiDualSigned.oiData), oi);
+}
+
+// The merchant's side of a PReq: the order information must continue the merchant's PInitRes
+// and commit to the service's order, and the cardholder's dual signature must cover it; the
+// payment instruction goes on to the gateway unopened, in the AuthReq the merchant signs and
+// envelopes for it.
+int ProcessPReq(ToolkitAppContext& context, const Toolkit* handle, Pool* pool,
+                const WrapperHeader& header, std::span<const std::uint8_t> body,
+                Errors& errors) {
+    TVKLPReqDualSigned* preq = nullptr;
+    TVKLOIData* oi = nullptr;
+    if (const int r = DecodePReqBody(pool, body, preq, oi); r != kOk)
+        return errors.Push(r, preq ? "OIData" : "PReq");
+    const std::span<const std::uint8_t> oi_der = Span(preq->oiDualSigned.oiData);
+    PurchaseData purchase;
+    CopyId(oi->transIDs.localID_C, purchase.lid_c);
+    CopyId(oi->transIDs.localID_M, purchase.lid_m);
+    CopyId(oi->transIDs.xID, purchase.xid);
+    errors.SetLocalId(purchase.lid_m);
+    if (header.lid_m.length && !SameId(header.lid_m, purchase.lid_m))
+        return errors.Push(2426, "PReq");  // SE_LIDMMismatch
+    if (header.xid.length && !SameId(header.xid, purchase.xid))
+        return errors.Push(2429, "PReq");  // SE_XIDMismatch
+
+    // The transaction the merchant's PInitRes began.
+    PaymentRecord* record = nullptr;
+    int not_found = 0;
+    SetId chall_m;
+    if (GetPaymentRecordByLidM(context, pool, purchase.lid_m, record, not_found) != kOk ||
+        (!not_found && PaymentChallenge(context.hdbc, purchase.lid_m, chall_m, not_found) != kOk))
+        return errors.Push(SE_DatabaseError, "MerchPayTrans1");
+    if (not_found) return errors.Push(SE_RecordNotFound, "MerchPayTrans1");
+    if (!SameId(record->xid, purchase.xid)) return errors.Push(2429, "OIData");
+    if (!SameId(record->lid_c, purchase.lid_c)) return errors.Push(2425, "OIData");
+    SetId chall;
+    CopyId(oi->chall_M, chall);
+    if (!(oi->bit_mask & TVKLOIData::chall_M_present) || !SameId(chall, chall_m))
+        return errors.Push(SE_DataIntegrity, "OIData: merchant's challenge");
+    const std::size_t brand_length = static_cast<std::size_t>(record->brand_id.length);
+    if (brand_length != oi->brandID.value.length ||
+        std::memcmp(record->brand_id.text, oi->brandID.value.value, brand_length) != 0)
+        return errors.Push(2430, "OIData");  // SE_BrandIDMismatch
+
+    const TVKLTime& date = oi->transIDs.pReqDate;
+    purchase.preq_date = SetDate{date.year, date.month, date.day, date.hour, date.minute,
+                                 date.second};
+    purchase.brand_id = record->brand_id;
+    if (NewIdentifier(context, handle, purchase.auth_rrpid) != kOk)
+        return errors.Push(SE_Startup, "new identifier");
+    PurchaseInfo* info = nullptr;
+    if (context.callouts && context.callouts->get_purchase_info &&
+        context.callouts->get_purchase_info(context, pool, purchase, info) != kOk)
+        return errors.Push(SE_BusinessRule, "SXM_GetPurchaseInfo");
+    if (!info) return errors.Push(SE_BusinessRule, "SXM_GetPurchaseInfo: no order");
+
+    // The cardholder committed to this description and amount.
+    TVKLHODInput hod_input{};
+    hod_input.od = TVKLOctets{static_cast<std::uint32_t>(std::max(0, info->description.length)),
+                              reinterpret_cast<unsigned char*>(
+                                  const_cast<char*>(info->description.text))};
+    hod_input.purchAmt = {info->currency, static_cast<std::int32_t>(info->amount),
+                          info->exponent};
+    hod_input.odSalt = oi->odSalt;
+    std::vector<std::uint8_t> hod_der;
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_HODInput), &hod_input, hod_der, nullptr))
+        return errors.Push(SE_ASN1Encoding, "HODInput");
+    if (!Same(DigestedData(VKLASN_id_set_content_HODInput, hod_der), Span(oi->hod)))
+        return errors.Push(2437, "OIData: order description");  // SE_DigestMismatch
+
+    // The dual signature covers this order information and the instruction the gateway gets.
+    std::vector<std::uint8_t> tbs_der;
+    if (const int r = VerifySignedData(*handle, Span(preq->piDualSigned.piSignature),
+                                       VKLASN_id_set_content_PI_TBS, tbs_der);
+        r != kOk)
+        return errors.Push(r, "PISignature");
+    TVKLPI_TBS* tbs = nullptr;
+    if (const int r = DecodeInto(pool, VKLPduType(eVKLPdu_PI_TBS), tbs_der, tbs); r != kOk)
+        return errors.Push(r, "PI-TBS");
+    if (!Same(DigestedData(VKLASN_id_set_content_OIData, oi_der), Span(tbs->hOIData)))
+        return errors.Push(2437, "PI-TBS: order information");
+    if (!Same(Span(tbs->hPIData), Span(preq->oiDualSigned.hPIData)))
+        return errors.Push(2437, "PI-TBS: payment instruction");
+
+    purchase.currency = info->currency;
+    purchase.exponent = info->exponent;
+    purchase.amount = purchase.auth_req_amount = info->amount;
+    if (info->terminal_id.text)
+        std::memcpy(purchase.merchant_terminal, info->terminal_id.text,
+                    std::min<std::size_t>(static_cast<std::size_t>(std::max(0, info->terminal_id.length)),
+                                          sizeof purchase.merchant_terminal - 1));
+    ResultBlock result;
+    if (context.callouts && context.callouts->process_preq &&
+        context.callouts->process_preq(context, pool, purchase, result) != kOk)
+        return errors.Push(SE_BusinessRule, "SXM_ProcessPReq");
+
+    // The AuthReq: what the merchant asks, signed and enveloped for the gateway, and the
+    // cardholder's payment instruction as it came.
+    errors.SetState(kGeneratingResponse);
+    TVKLAuthReqData data{};
+    data.authRRPID = Octets(purchase.auth_rrpid);
+    data.transIDs = oi->transIDs;
+    data.authReqAmt = {info->currency, static_cast<std::int32_t>(info->amount), info->exponent};
+    data.hPIData = preq->oiDualSigned.hPIData;
+    std::vector<std::uint8_t> data_der, signed_data, enveloped, pi_der, auth_req, message;
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_AuthReqData), &data, data_der, nullptr) ||
+        !vklasn::Encode(VKLPduType(eVKLPdu_PIDualSigned), &preq->piDualSigned, pi_der, nullptr))
+        return errors.Push(SE_ASN1Encoding, "AuthReqData");
+    if (const int r = SignAsMerchant(*handle, VKLASN_id_set_content_AuthReqTBS, data_der,
+                                     signed_data);
+        r != kOk)
+        return errors.Push(r, "AuthReq");
+    if (const int r = Envelope(handle->gateway_certificate, signed_data,
+                               VKLASN_id_set_content_AuthReqTBS, enveloped);
+        r != kOk)
+        return errors.Push(r, "AuthReq: no payment gateway certificate");
+    TVKLAuthReq request{0, Open(enveloped), Open(pi_der)};
+    if (!vklasn::Encode(VKLMessageBodyType(6), &request, auth_req, nullptr))
+        return errors.Push(SE_ASN1Encoding, "AuthReq");
+    AuthRecord auth;
+    auth.xid = purchase.xid;
+    auth.auth_rrpid = purchase.auth_rrpid;
+    auth.lid_m = purchase.lid_m;
+    auth.auth_req_amount = purchase.auth_req_amount;
+    if (StoreAuthRecord(context, auth) != kOk ||
+        StorePurchase(context.hdbc, purchase, [&] {
+            SetId rrpid;
+            CopyId(oi->rrpid, rrpid);
+            return rrpid;
+        }()) != kOk)
+        return errors.Push(SE_DatabaseError, "MerchAuthTrans1");
+    WrapperHeader out;
+    out.lid_m = purchase.lid_m;
+    out.xid = purchase.xid;
+    out.rrpid = purchase.auth_rrpid;
+    if (!EncodeWrapper(out, kAuthReq, auth_req, message))
+        return errors.Push(SE_ASN1Encoding, "AuthReq");
+    if (context.callouts && context.callouts->send_message &&
+        context.callouts->send_message(context, nullptr, message.data(),
+                                       static_cast<std::uint32_t>(message.size())) != kOk)
+        return errors.Push(2460, "AuthReq");  // SE_SendMessage
+    return kOk;
+}
+
+// The merchant's side of an AuthRes: the gateway's signed answer to an authorization the merchant
+// asked, opened with the merchant's key-exchange key, goes to the service's callout; the PRes
+// the merchant signs tells the cardholder the outcome.
+int ProcessAuthRes(ToolkitAppContext& context, const Toolkit* handle, Pool* pool,
+                   const WrapperHeader& header, std::span<const std::uint8_t> body,
+                   Errors& errors) {
+    errors.SetState(kProcessingResponse);
+    TVKLAuthRes* res = nullptr;
+    if (const int r = DecodeInto(pool, VKLMessageBodyType(7), body, res); r != kOk)
+        return errors.Push(r, "AuthRes");
+    std::vector<std::uint8_t> signed_data, data_der;
+    if (const int r = OpenEnvelope(handle->exchange_key, handle->exchange_certificate,
+                                   Span(res->authResTBE), VKLASN_id_set_content_AuthResTBS,
+                                   signed_data);
+        r != kOk)
+        return errors.Push(r, "AuthRes: merchant's key exchange");
+    // Only the gateway the merchant envelopes for answers its authorizations.
+    if (const int r = VerifySignedData(*handle, signed_data, VKLASN_id_set_content_AuthResTBS,
+                                       data_der, handle->gateway_certificate);
+        r != kOk)
+        return errors.Push(r, "AuthResTBS");
+    TVKLAuthResData* data = nullptr;
+    if (const int r = DecodeInto(pool, VKLPduType(eVKLPdu_AuthResData), data_der, data); r != kOk)
+        return errors.Push(r, "AuthResData");
+    AuthResData response;
+    CopyId(data->authRRPID, response.auth_rrpid);
+    if (header.rrpid.length && !SameId(header.rrpid, response.auth_rrpid))
+        return errors.Push(2428, "AuthRes");  // SE_RRPIDMismatch
+    SetId xid, lid_m;
+    CopyId(data->transIDs.xID, xid);
+    CopyId(data->transIDs.localID_M, lid_m);
+    errors.SetLocalId(lid_m);
+    AuthRecord* auth = nullptr;
+    int not_found = 0;
+    if (GetAuthRecord(context, pool, response.auth_rrpid, auth, not_found) != kOk)
+        return errors.Push(SE_DatabaseError, "MerchAuthTrans1");
+    if (not_found) return errors.Push(SE_RecordNotFound, "MerchAuthTrans1");
+    if (!SameId(auth->xid, xid)) return errors.Push(2429, "AuthResData");  // SE_XIDMismatch
+    response.result_code = data->authCode;
+    response.authorized_amount = static_cast<std::uint32_t>(std::max(0, data->authAmt.amount));
+    if (data->bit_mask & TVKLAuthResData::approvalCode_present) {
+        response.approval_code.present = 1;
+        response.approval_code.length = static_cast<std::int32_t>(data->approvalCode.length);
+        response.approval_code.text = reinterpret_cast<const char*>(data->approvalCode.value);
+    }
+    ResultBlock result;
+    if (context.callouts && context.callouts->auth_res &&
+        context.callouts->auth_res(context, pool, response, result) != kOk)
+        return errors.Push(SE_BusinessRule, "SXM_ProcessAuthRes");
+
+    // The PRes answers the cardholder's PReq with the authorization's outcome.
+    errors.SetState(kGeneratingResponse);
+    SetId preq_rrpid, chall_c;
+    if (CompletePurchase(context.hdbc, xid, data->authCode, preq_rrpid, chall_c, not_found) !=
+        kOk)
+        return errors.Push(SE_DatabaseError, "MerchPayTrans2");
+    if (not_found) return errors.Push(SE_RecordNotFound, "MerchPayTrans2");
+    TVKLPResData pres{};
+    pres.transIDs = data->transIDs;
+    pres.rrpid = Octets(preq_rrpid);
+    pres.chall_C = Octets(chall_c);
+    pres.completionCode = data->authCode;
+    std::vector<std::uint8_t> pres_der, pres_signed, message;
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_PResData), &pres, pres_der, nullptr))
+        return errors.Push(SE_ASN1Encoding, "PResData");
+    if (const int r =
+            SignAsMerchant(*handle, VKLASN_id_set_content_PResData, pres_der, pres_signed);
+        r != kOk)
+        return errors.Push(r, "PRes");
+    WrapperHeader out;
+    CopyId(data->transIDs.localID_C, out.lid_c);
+    out.lid_m = lid_m;
+    out.xid = xid;
+    out.rrpid = preq_rrpid;
+    if (!EncodeWrapper(out, kPRes, pres_signed, message))
+        return errors.Push(SE_ASN1Encoding, "PRes");
+    if (context.callouts && context.callouts->send_message &&
+        context.callouts->send_message(context, nullptr, message.data(),
+                                       static_cast<std::uint32_t>(message.size())) != kOk)
+        return errors.Push(2460, "PRes");  // SE_SendMessage
+    return kOk;
+}
+
 }  // namespace
+
+int DecodeMerchantBody(Pool* pool, int kind, std::span<const std::uint8_t> body) {
+    switch (kind) {
+        case kPInitReq: {
+            PInitReqData request;
+            return DecodePInitReq(pool, body, request);
+        }
+        case kPReq: {
+            TVKLPReqDualSigned* preq = nullptr;
+            TVKLOIData* oi = nullptr;
+            return DecodePReqBody(pool, body, preq, oi);
+        }
+        case kAuthRes: {
+            TVKLAuthRes* res = nullptr;
+            return DecodeInto(pool, VKLMessageBodyType(7), body, res);
+        }
+        default:
+            return SE_Unimplemented;
+    }
+}
 
 std::string IdText(const SetId& id) {
     CVKLItem in(id.data, id.length), out;
@@ -276,6 +551,10 @@ int ProcessMessage(ToolkitAppContext& context, const Toolkit* handle,
     switch (kind) {
         case kPInitReq:
             return ProcessPInitReq(context, handle, pool, header, body, errors);
+        case kPReq:
+            return ProcessPReq(context, handle, pool, header, body, errors);
+        case kAuthRes:
+            return ProcessAuthRes(context, handle, pool, header, body, errors);
         default:
             return errors.Push(SE_Unimplemented, KindName(kind));
     }

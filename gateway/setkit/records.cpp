@@ -150,6 +150,60 @@ int GetAuthRecord(const ToolkitAppContext& context, Pool* pool, const SetId& aut
     return r;
 }
 
+namespace internal {
+
+int PaymentChallenge(SQLHDBC connection, const SetId& lid_m, SetId& chall_m, int& not_found) {
+    chall_m = SetId{};
+    return QueryOne(connection, "SELECT chall_m FROM MerchPayTrans1 WHERE lidm = ?", IdText(lid_m),
+                    not_found, [&](SQLHSTMT statement) {
+                        std::vector<std::uint8_t> text;
+                        if (!ReadColumn(statement, 1, SQL_C_CHAR, text)) return SE_DatabaseError;
+                        chall_m = IdOf(text);
+                        return kOk;
+                    });
+}
+
+int StorePurchase(SQLHDBC connection, const PurchaseData& purchase, const SetId& preq_rrpid) {
+    return Execute(connection, "DELETE FROM MerchPayTrans2 WHERE xid = ?",
+                   {{IdText(purchase.xid)}}) &&
+                   Execute(connection,
+                           "INSERT INTO MerchPayTrans2 (lidm, xid, preqrrpid, purchAmtcur, "
+                           "purchAmtamt, purchAmtexp) VALUES (?, ?, ?, ?, ?, ?)",
+                           {{IdText(purchase.lid_m)},
+                            {IdText(purchase.xid)},
+                            {IdText(preq_rrpid)},
+                            {std::to_string(purchase.currency)},
+                            {std::to_string(purchase.amount)},
+                            {std::to_string(purchase.exponent)}})
+               ? kOk
+               : SE_DatabaseError;
+}
+
+int CompletePurchase(SQLHDBC connection, const SetId& xid, int completion_code,
+                     SetId& preq_rrpid, SetId& chall_c, int& not_found) {
+    preq_rrpid = chall_c = SetId{};
+    const int r = QueryOne(
+        connection,
+        "SELECT MerchPayTrans2.preqrrpid, MerchPayTrans1.chall_c FROM MerchPayTrans2 JOIN "
+        "MerchPayTrans1 ON MerchPayTrans1.xid = MerchPayTrans2.xid WHERE MerchPayTrans2.xid = ?",
+        IdText(xid), not_found, [&](SQLHSTMT statement) {
+            std::vector<std::uint8_t> rrpid, chall;
+            if (!ReadColumn(statement, 1, SQL_C_CHAR, rrpid) ||
+                !ReadColumn(statement, 2, SQL_C_CHAR, chall))
+                return SE_DatabaseError;
+            preq_rrpid = IdOf(rrpid);
+            chall_c = IdOf(chall);
+            return kOk;
+        });
+    if (r != kOk || not_found) return r;
+    return Execute(connection, "UPDATE MerchPayTrans2 SET completioncode = ? WHERE xid = ?",
+                   {{std::to_string(completion_code)}, {IdText(xid)}})
+               ? kOk
+               : SE_DatabaseError;
+}
+
+}  // namespace internal
+
 int StoreAuthRecord(const ToolkitAppContext& context, const AuthRecord& record) {
     if (context.hdbc == SQL_NULL_HDBC) return SE_Interface;
     const std::string now = std::to_string(std::time(nullptr));

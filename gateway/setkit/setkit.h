@@ -27,6 +27,7 @@ inline constexpr int SE_LoadCertificate = 2407;
 inline constexpr int SE_LoadKeySet = 2408;
 inline constexpr int SE_MissingCert = 2411;
 inline constexpr int SE_MsgState = 2412;
+inline constexpr int SE_DataIntegrity = 2416;
 inline constexpr int SE_RecordNotFound = 2500;
 inline constexpr int SE_DatabaseError = 2501;
 inline constexpr int SE_ASN1Encoding = 2505;
@@ -219,6 +220,9 @@ struct MerchantCertificates {
     std::span<const std::uint8_t> signature;
     std::vector<std::span<const std::uint8_t>> chain;
     std::span<const std::uint8_t> gateway;
+    // The key-exchange key (PKCS #8 DER) and certificate the gateway envelopes its answers
+    // for; without them no AuthRes opens.
+    std::span<const std::uint8_t> key_exchange_key, key_exchange;
 };
 int LoadMerchantCertificates(const ToolkitAppContext& context, Toolkit* handle,
                              const MerchantCertificates& certificates);
@@ -267,12 +271,54 @@ struct ProcessStatus {
 int ProcessMessage(ToolkitAppContext& context, const Toolkit* handle,
                    std::span<const std::uint8_t> message, ProcessStatus& status);
 
+// Decodes the body of a message the merchant reads (PInitReq, PReq with its order information,
+// AuthRes) as ProcessMessage does, before any check: 0, SE_ASN1Decoding, SE_Memory, or
+// SE_Unimplemented for another kind.
+int DecodeMerchantBody(Pool* pool, int kind, std::span<const std::uint8_t> body);
+
 // The body of a PInitReq as the merchant reads it; its texts point into the pool. 0,
 // SE_ASN1Decoding, or SE_Memory.
 int DecodePInitReq(Pool* pool, std::span<const std::uint8_t> body, PInitReqData& request);
 // The cardholder's side, for the kit's test peers: the body of a PInitReq (wrap it with
 // EncodeWrapper and kPInitReq). False when a field is out of its bounds.
 bool EncodePInitReq(const PInitReqData& request, std::vector<std::uint8_t>& body);
+
+// The cardholder's side of a PReq, for the kit's test peers: the order information names the
+// transaction of the merchant's PInitRes and commits to the order's description and amount;
+// the payment instruction (`pi_data`, what only the gateway reads) goes enveloped for the
+// gateway's certificate; the cardholder's key (PKCS #8 DER) dual-signs both, its certificate
+// first in `certificates`, the CAs above it after.
+struct CardholderPurchase {
+    SetId lid_c, lid_m, xid, rrpid, chall_c, chall_m, od_salt;
+    std::string language, brand_id, bin;
+    std::string description;
+    std::uint16_t currency = 0;
+    std::uint32_t amount = 0;
+    std::int16_t exponent = 0;
+    std::span<const std::uint8_t> pi_data, key, gateway;
+    std::vector<std::span<const std::uint8_t>> certificates;
+};
+// The body of the PReq (wrap it with EncodeWrapper and kPReq); false when it cannot be made.
+bool EncodePReq(const CardholderPurchase& purchase, std::vector<std::uint8_t>& body);
+
+// The gateway's side of an AuthRes, for the kit's test peers: the outcome of the AuthReq
+// (`auth_rrpid`, the transaction of `lid_c`, `lid_m`, `xid`), 0 approved, signed with the
+// gateway's key (its certificate first in `certificates`) and enveloped for the merchant's
+// key-exchange certificate.
+struct GatewayAuthorization {
+    SetId lid_c, lid_m, xid, auth_rrpid;
+    std::string language;
+    std::int32_t auth_code = 0;
+    std::uint16_t currency = 0;
+    std::uint32_t amount = 0;
+    std::int16_t exponent = 0;
+    std::string approval_code;  // left out when empty
+    std::span<const std::uint8_t> key, merchant;
+    std::vector<std::span<const std::uint8_t>> certificates;
+};
+// The body of the AuthRes (wrap it with EncodeWrapper and kAuthRes); false when it cannot be
+// made.
+bool EncodeAuthRes(const GatewayAuthorization& authorization, std::vector<std::uint8_t>& body);
 
 // The kit's records of a transaction, read into the pool: 0 with `record` set, or 0 with
 // `not_found` 1 when there is none; SE_DatabaseError, SE_Memory.

@@ -1,11 +1,13 @@
 // setkit_install CONNECT-STRING [--pin-file FILE] [--schema FILE] [--iterations N]
-//     [--merchant-key FILE --merchant-cert FILE --gateway-cert FILE [--ca-cert FILE]...]
+//     [--merchant-key FILE --merchant-cert FILE --gateway-cert FILE [--ca-cert FILE]...
+//      [--exchange-key FILE --exchange-cert FILE]]
 //
 // Makes the SET kit's tables in the service database and seals its key material under the
 // merchant's PIN; with --schema it first runs the service tables' script. With the merchant's
 // signature key (PEM or DER) and certificate (DER), the certificates above it and the payment
-// gateway's encryption certificate, the kit is given what it signs and envelopes with; the key
-// is kept sealed under the kit's master key. The PIN comes from an
+// gateway's encryption certificate, the kit is given what it signs and envelopes with; with the
+// merchant's key-exchange key and certificate, what the gateway's answers open with. Keys are
+// kept sealed under the kit's master key. The PIN comes from an
 // owner-only file, or else from the first line of standard input; it is never an argument and
 // never printed. Exit 0 done, 1 refused or failed, 2 usage.
 #include <fcntl.h>
@@ -108,7 +110,8 @@ int Usage() {
                  "Usage: setkit_install CONNECT-STRING [--pin-file FILE] [--schema FILE] "
                  "[--iterations N]\n"
                  "       [--merchant-key FILE --merchant-cert FILE --gateway-cert FILE "
-                 "[--ca-cert FILE]...]\n"
+                 "[--ca-cert FILE]...\n"
+                 "        [--exchange-key FILE --exchange-cert FILE]]\n"
                  "The PIN is read from FILE (mode 0600) or from the first line of standard "
                  "input.\n");
     return 2;
@@ -124,6 +127,7 @@ int main(int argc, char** argv) {
     const char* pin_file = nullptr;
     const char* schema = nullptr;
     const char *merchant_key = nullptr, *merchant_cert = nullptr, *gateway_cert = nullptr;
+    const char *exchange_key = nullptr, *exchange_cert = nullptr;
     std::vector<const char*> ca_certs;
     setkit::InstallOptions options;
     for (int i = 2; i < argc; ++i) {
@@ -139,6 +143,10 @@ int main(int argc, char** argv) {
             merchant_cert = argv[++i];
         } else if (flag == "--gateway-cert") {
             gateway_cert = argv[++i];
+        } else if (flag == "--exchange-key") {
+            exchange_key = argv[++i];
+        } else if (flag == "--exchange-cert") {
+            exchange_cert = argv[++i];
         } else if (flag == "--ca-cert") {
             ca_certs.push_back(argv[++i]);
         } else if (flag == "--iterations") {
@@ -151,8 +159,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    const bool certificates = merchant_key || merchant_cert || gateway_cert || !ca_certs.empty();
+    const bool certificates = merchant_key || merchant_cert || gateway_cert || !ca_certs.empty() ||
+                              exchange_key || exchange_cert;
     if (certificates && !(merchant_key && merchant_cert && gateway_cert)) return Usage();
+    if (!exchange_key != !exchange_cert) return Usage();
 
     Pin pin;
     if (pin_file) {
@@ -204,14 +214,23 @@ int main(int argc, char** argv) {
     ok = ok && read;
     const std::string gateway = ReadBytes(gateway_cert, read);
     ok = ok && read;
+    std::string exchange_private, exchange;
+    if (exchange_key) {
+        exchange_private = KeyAsPkcs8(ReadBytes(exchange_key, read));
+        ok = ok && read;
+        exchange = ReadBytes(exchange_cert, read);
+        ok = ok && read;
+    }
     std::vector<std::string> chain;
     for (const char* path : ca_certs) {
         chain.push_back(ReadBytes(path, read));
         ok = ok && read;
     }
     if (!ok) return 1;
-    if (key.empty()) {
-        std::fprintf(stderr, "setkit_install: %s holds no private key\n", merchant_key);
+    if (key.empty() || (exchange_key && exchange_private.empty())) {
+        std::fprintf(stderr, "setkit_install: %s holds no private key\n",
+                     key.empty() ? merchant_key : exchange_key);
+        OPENSSL_cleanse(key.data(), key.size());
         return 1;
     }
     setkit::Toolkit* kit = nullptr;
@@ -222,17 +241,20 @@ int main(int argc, char** argv) {
         files.key = Span(key);
         files.signature = Span(merchant);
         files.gateway = Span(gateway);
+        files.key_exchange_key = Span(exchange_private);
+        files.key_exchange = Span(exchange);
         for (const auto& der : chain) files.chain.push_back(Span(der));
         loaded = setkit::LoadMerchantCertificates(context, kit, files);
         setkit::Shutdown(context, kit);
     }
     OPENSSL_cleanse(key.data(), key.size());
+    OPENSSL_cleanse(exchange_private.data(), exchange_private.size());
     if (loaded != setkit::kOk) {
         std::fprintf(stderr, "setkit_install: the merchant's certificates were not loaded (%d)\n",
                      loaded);
         return 1;
     }
     std::printf("setkit_install: the merchant's key and %zu certificates are loaded\n",
-                chain.size() + 2);
+                chain.size() + (exchange_key ? 3 : 2));
     return 0;
 }

@@ -25,7 +25,9 @@ using namespace internal;
 constexpr const char* kSignature = "MSIG";
 constexpr const char* kChain = "CA";
 constexpr const char* kGateway = "PENC";
+constexpr const char* kExchange = "MENC";
 constexpr const char* kKeySetId = "MERSIG01";
+constexpr const char* kExchangeKeySetId = "MERENC01";
 
 std::string Chars(std::span<const std::uint8_t> bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -57,6 +59,51 @@ bool StoreCertificate(SQLHDBC connection, std::span<const std::uint8_t> der, con
                     {std::to_string(row.key_usage)}});
 }
 
+// A key sealed under the master key in its KeySet row, named by its certificate.
+int StoreKeySet(const Toolkit& kit, SQLHDBC connection, const char* id,
+                std::span<const std::uint8_t> key, const desk::CertRow& certificate) {
+    std::vector<std::uint8_t> sealed;
+    if (!Seal(MasterKey(kit), id, key.data(), key.size(), sealed)) return SE_Memory;
+    const std::string now = std::to_string(std::time(nullptr));
+    return Execute(connection, "DELETE FROM KeySet WHERE keysetid = ?", {{id}}) &&
+                   Execute(connection,
+                           "INSERT INTO KeySet (keysetid, creationdate, lastupdatedate, "
+                           "entityidtype, entityid, iscurrent, envissuername, envserialnumber, "
+                           "encrypteddata) VALUES (?, ?, ?, 1, ?, 'Y', ?, ?, ?)",
+                           {{id},
+                            {now},
+                            {now},
+                            {certificate.subject},
+                            {certificate.issuer},
+                            {certificate.serial},
+                            {Chars(sealed), true}})
+               ? kOk
+               : SE_DatabaseError;
+}
+
+// The key of a KeySet row opened; empty when there is none. SE_LoadKeySet when it does not open.
+int ReadKeySet(SQLHDBC connection, const Toolkit& kit, const std::string& id,
+               std::vector<std::uint8_t>& key) {
+    key.clear();
+    Statement statement(connection);
+    const std::string sql = "SELECT encrypteddata FROM KeySet WHERE keysetid = '" + id + "'";
+    if (statement.handle == SQL_NULL_HSTMT ||
+        !SQL_SUCCEEDED(SQLExecDirect(statement.handle, internal::Chars(sql), SQL_NTS)))
+        return SE_DatabaseError;
+    const SQLRETURN r = SQLFetch(statement.handle);
+    if (r == SQL_NO_DATA) return kOk;
+    std::vector<std::uint8_t> sealed;
+    if (!SQL_SUCCEEDED(r) || !ReadColumn(statement.handle, 1, SQL_C_BINARY, sealed))
+        return SE_DatabaseError;
+    if (sealed.size() <= kNonceSize + kTagSize) return SE_LoadKeySet;
+    key.resize(sealed.size() - kNonceSize - kTagSize);
+    if (!Open(MasterKey(kit), id, sealed, key.data(), key.size())) {
+        key.clear();
+        return SE_LoadKeySet;
+    }
+    return kOk;
+}
+
 }  // namespace
 
 int LoadMerchantCertificates(const ToolkitAppContext& context, Toolkit* handle,
@@ -73,25 +120,32 @@ int LoadMerchantCertificates(const ToolkitAppContext& context, Toolkit* handle,
         std::unique_ptr<CVKLKey> key(library.ImportKey(&bytes, nullptr, nullptr));
         if (!key) return SE_LoadKeySet;
     }
-    std::vector<std::uint8_t> sealed;
-    if (!Seal(MasterKey(*handle), kKeySetId, certificates.key.data(), certificates.key.size(),
-              sealed))
-        return SE_Memory;
-    const std::string now = std::to_string(std::time(nullptr));
-    if (!Execute(context.hdbc, "DELETE FROM KeySet WHERE keysetid = ?", {{kKeySetId}}) ||
-        !Execute(context.hdbc,
-                 "INSERT INTO KeySet (keysetid, creationdate, lastupdatedate, entityidtype, "
-                 "entityid, iscurrent, envissuername, envserialnumber, encrypteddata) VALUES "
-                 "(?, ?, ?, 1, ?, 'Y', ?, ?, ?)",
-                 {{kKeySetId},
-                  {now},
-                  {now},
-                  {signature.subject},
-                  {signature.issuer},
-                  {signature.serial},
-                  {Chars(sealed), true}}) ||
-        !Execute(context.hdbc, "DELETE FROM Cert WHERE certtype IN (?, ?, ?)",
-                 {{kSignature}, {kChain}, {kGateway}}))
+    if (!certificates.key_exchange_key.empty()) {
+        CVKLBSAFECryptoLibrary library;
+        CVKLItem bytes(certificates.key_exchange_key.data(),
+                       static_cast<unsigned>(certificates.key_exchange_key.size()));
+        std::unique_ptr<CVKLKey> key(library.ImportKey(&bytes, nullptr, nullptr));
+        if (!key || certificates.key_exchange.empty()) return SE_LoadKeySet;
+    }
+    if (const int r = StoreKeySet(*handle, context.hdbc, kKeySetId, certificates.key, signature);
+        r != kOk)
+        return r;
+    desk::CertRow exchange;
+    if (!certificates.key_exchange.empty() &&
+        !desk::DescribeCertificate(certificates.key_exchange, exchange))
+        return SE_LoadCertificate;
+    if (!Execute(context.hdbc, "DELETE FROM KeySet WHERE keysetid = ?", {{kExchangeKeySetId}}))
+        return SE_DatabaseError;
+    if (!certificates.key_exchange_key.empty())
+        if (const int r = StoreKeySet(*handle, context.hdbc, kExchangeKeySetId,
+                                      certificates.key_exchange_key, exchange);
+            r != kOk)
+            return r;
+    if (!Execute(context.hdbc, "DELETE FROM Cert WHERE certtype IN (?, ?, ?, ?)",
+                 {{kSignature}, {kChain}, {kGateway}, {kExchange}}))
+        return SE_DatabaseError;
+    if (!certificates.key_exchange.empty() &&
+        !StoreCertificate(context.hdbc, certificates.key_exchange, kExchange))
         return SE_DatabaseError;
     if (!StoreCertificate(context.hdbc, certificates.signature, kSignature) ||
         !StoreCertificate(context.hdbc, certificates.gateway, kGateway))
@@ -107,30 +161,17 @@ int ReadMerchantCertificates(SQLHDBC connection, Toolkit& kit) {
     kit.signature_key.clear();
     kit.signature_certificate.clear();
     kit.gateway_certificate.clear();
+    kit.exchange_certificate.clear();
     kit.chain.clear();
-    {
-        Statement statement(connection);
-        std::string sql = "SELECT encrypteddata FROM KeySet WHERE keysetid = 'MERSIG01'";
-        if (statement.handle == SQL_NULL_HSTMT ||
-            !SQL_SUCCEEDED(SQLExecDirect(statement.handle, internal::Chars(sql), SQL_NTS)))
-            return SE_DatabaseError;
-        const SQLRETURN r = SQLFetch(statement.handle);
-        if (r == SQL_NO_DATA) return kOk;  // no certificates loaded yet
-        std::vector<std::uint8_t> sealed;
-        if (!SQL_SUCCEEDED(r) || !ReadColumn(statement.handle, 1, SQL_C_BINARY, sealed))
-            return SE_DatabaseError;
-        if (sealed.size() <= kNonceSize + kTagSize) return SE_LoadKeySet;
-        kit.signature_key.resize(sealed.size() - kNonceSize - kTagSize);
-        if (!Open(MasterKey(kit), kKeySetId, sealed, kit.signature_key.data(),
-                  kit.signature_key.size())) {
-            kit.signature_key.clear();
-            return SE_LoadKeySet;
-        }
-    }
+    if (const int r = ReadKeySet(connection, kit, kKeySetId, kit.signature_key); r != kOk)
+        return r;
+    if (kit.signature_key.empty()) return kOk;  // no certificates loaded yet
+    if (const int r = ReadKeySet(connection, kit, kExchangeKeySetId, kit.exchange_key); r != kOk)
+        return r;
     Statement statement(connection);
     std::string sql =
         "SELECT certtype, certificateasn1 FROM Cert WHERE certtype IN "
-        "('MSIG', 'CA', 'PENC')";
+        "('MSIG', 'CA', 'PENC', 'MENC')";
     if (statement.handle == SQL_NULL_HSTMT ||
         !SQL_SUCCEEDED(SQLExecDirect(statement.handle, internal::Chars(sql), SQL_NTS)))
         return SE_DatabaseError;
@@ -147,6 +188,8 @@ int ReadMerchantCertificates(SQLHDBC connection, Toolkit& kit) {
             kit.signature_certificate = std::move(der);
         else if (name == kGateway)
             kit.gateway_certificate = std::move(der);
+        else if (name == kExchange)
+            kit.exchange_certificate = std::move(der);
         else
             kit.chain.push_back(std::move(der));
     }

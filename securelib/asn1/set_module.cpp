@@ -370,6 +370,55 @@ const Field fPIRD[] = {FIELD(PIRD, transIDs, tTIDS, 0),
                        EXPLICIT(PIRD, thumbs, tAny, PIRD::thumbs_present, 2)};
 const Type tPIRD = SEQUENCE("PInitResData", PIRD, fPIRD);
 
+using CA = TVKLCurrencyAmount;
+const Field fCA[] = {FIELD(CA, currency, tInt, 0), FIELD(CA, amount, tInt, 0),
+                     FIELD(CA, amtExp10, tInt, 0)};
+const Type tCA = SEQUENCE("CurrencyAmount", CA, fCA);
+const Type tNonce{"Nonce", Kind::Octets, 4, sizeof(TVKLOctets), nullptr, 0, nullptr, 0, false, 20,
+                  20};
+using HODI = TVKLHODInput;
+const Field fHODI[] = {FIELD(HODI, od, tOctets, 0), FIELD(HODI, purchAmt, tCA, 0),
+                       FIELD(HODI, odSalt, tNonce, 0)};
+const Type tHODI = SEQUENCE("HODInput", HODI, fHODI);
+using OID_ = TVKLOIData;
+const Field fOID_[] = {FIELD(OID_, transIDs, tTIDS, 0),
+                       FIELD(OID_, rrpid, tID20, 0),
+                       FIELD(OID_, chall_C, tChallenge, 0),
+                       FIELD(OID_, hod, tAny, 0),
+                       FIELD(OID_, odSalt, tNonce, 0),
+                       FIELD(OID_, chall_M, tChallenge, OID_::chall_M_present),
+                       FIELD(OID_, brandID, tSETString, 0),
+                       FIELD(OID_, bin, tBIN, 0)};
+const Type tOID_ = SEQUENCE("OIData", OID_, fOID_);
+const Field fPITBS[] = {FIELD(TVKLPI_TBS, hPIData, tAny, 0), FIELD(TVKLPI_TBS, hOIData, tAny, 0)};
+const Type tPITBS = SEQUENCE("PI-TBS", TVKLPI_TBS, fPITBS);
+const Field fPIDS[] = {FIELD(TVKLPIDualSigned, piSignature, tAny, 0),
+                       FIELD(TVKLPIDualSigned, exPIData, tAny, 0)};
+const Type tPIDS = SEQUENCE("PIDualSigned", TVKLPIDualSigned, fPIDS);
+const Field fOIDS[] = {FIELD(TVKLOIDualSigned, oiData, tAny, 0),
+                       FIELD(TVKLOIDualSigned, hPIData, tAny, 0)};
+const Type tOIDS = SEQUENCE("OIDualSigned", TVKLOIDualSigned, fOIDS);
+const Field fPReq[] = {FIELD(TVKLPReqDualSigned, piDualSigned, tPIDS, 0),
+                       FIELD(TVKLPReqDualSigned, oiDualSigned, tOIDS, 0)};
+const Type tPReq = SEQUENCE("PReqDualSigned", TVKLPReqDualSigned, fPReq);
+using ARD = TVKLAuthReqData;
+const Field fARD[] = {FIELD(ARD, authRRPID, tID20, 0), FIELD(ARD, transIDs, tTIDS, 0),
+                      FIELD(ARD, authReqAmt, tCA, 0), FIELD(ARD, hPIData, tAny, 0)};
+const Type tARD = SEQUENCE("AuthReqData", ARD, fARD);
+const Field fAR[] = {FIELD(TVKLAuthReq, authReqTBE, tAny, 0), FIELD(TVKLAuthReq, pi, tAny, 0)};
+const Type tAR = SEQUENCE("AuthReq", TVKLAuthReq, fAR);
+using ARSD = TVKLAuthResData;
+const Field fARSD[] = {FIELD(ARSD, authRRPID, tID20, 0), FIELD(ARSD, transIDs, tTIDS, 0),
+                       FIELD(ARSD, authCode, tInt, 0), FIELD(ARSD, authAmt, tCA, 0),
+                       IMPLICIT(ARSD, approvalCode, tVisible, ARSD::approvalCode_present, 0)};
+const Type tARSD = SEQUENCE("AuthResData", ARSD, fARSD);
+const Field fARS[] = {FIELD(TVKLAuthRes, authResTBE, tAny, 0)};
+const Type tARS = SEQUENCE("AuthRes", TVKLAuthRes, fARS);
+using PRD = TVKLPResData;
+const Field fPRD[] = {FIELD(PRD, transIDs, tTIDS, 0), FIELD(PRD, rrpid, tID20, 0),
+                      FIELD(PRD, chall_C, tChallenge, 0), FIELD(PRD, completionCode, tInt, 0)};
+const Type tPRD = SEQUENCE("PResData", PRD, fPRD);
+
 const char* const kNames[kVKLPduCount + 1] = {
     nullptr, "MessageWrapper", "MessageHeader", "Message", "TMsgExtensions", "SignedError",
     "ErrorTBS", "BrandCRLIdentifier", "UnsignedBrandCRLIdentifier", "CRLNotification",
@@ -440,7 +489,9 @@ const Type tCardCert{"cardCertRequired-boolean", Kind::Bool, 1, 1};
 const Type tAPPdu = SEQUENCE("AdditionalPolicy", AP, fAP);
 const Carried kCarried[] = {
     {1, &tMW},         {2, &tMH},         {19, &tTIDS},        {42, &tSD},
-    {43, &tPIRD},
+    {43, &tPIRD},      {44, &tPReq},       {45, &tPIDS},        {49, &tPITBS},
+    {55, &tOID_},      {57, &tHODI},       {68, &tARD},         {203, &tAR},
+    {62, &tPRD},       {73, &tARSD},       {208, &tARS},
     {7, &tBCI},        {8, &tUBCI},        {165, &tUCRL},       {166, &tCRL},
     {170, &tSD},       {171, &tAttrs},     {175, &tENV},        {183, &tTBEncX},
     {184, &tTBEncS},
@@ -486,6 +537,14 @@ const Type* VKLMessageBodyType(int choice) {
             return &tPIR;
         case 1:
             return &tSD;  // PInitRes: the merchant's signed PInitResData
+        case 2:
+            return &tPReq;
+        case 3:
+            return &tSD;  // PRes: the merchant's signed PResData
+        case 6:
+            return &tAR;
+        case 7:
+            return &tARS;
         default:
             return nullptr;
     }
@@ -535,6 +594,13 @@ OID(VKLASN_id_set_brand, 2, 23, 42, 8);
 OID(VKLASN_id_set_vendor, 2, 23, 42, 9);
 OID(VKLASN_id_set_national, 2, 23, 42, 10);
 OID(VKLASN_id_set_content_PInitResData, 2, 23, 42, 0, 12);
+OID(VKLASN_id_set_content_OIData, 2, 23, 42, 0, 3);
+OID(VKLASN_id_set_content_PIData, 2, 23, 42, 0, 5);
+OID(VKLASN_id_set_content_HODInput, 2, 23, 42, 0, 7);
+OID(VKLASN_id_set_content_PI_TBS, 2, 23, 42, 0, 13);
+OID(VKLASN_id_set_content_AuthReqTBS, 2, 23, 42, 0, 16);
+OID(VKLASN_id_set_content_AuthResTBS, 2, 23, 42, 0, 17);
+OID(VKLASN_id_set_content_PResData, 2, 23, 42, 0, 14);
 OID(VKLASN_id_set_hashedRootKey, 2, 23, 42, 7, 0);
 OID(VKLASN_id_set_certificateType, 2, 23, 42, 7, 1);
 OID(VKLASN_id_set_merchantData, 2, 23, 42, 7, 2);

@@ -18,6 +18,16 @@ enum EVKLPdu : int {
     eVKLPdu_TransIDs = 19,
     eVKLPdu_PInitRes = 42,
     eVKLPdu_PInitResData = 43,
+    eVKLPdu_PReq = 44,
+    eVKLPdu_PIDualSigned = 45,
+    eVKLPdu_PI_TBS = 49,
+    eVKLPdu_OIData = 55,
+    eVKLPdu_HODInput = 57,
+    eVKLPdu_AuthReqData = 68,
+    eVKLPdu_PResData = 62,
+    eVKLPdu_AuthResData = 73,
+    eVKLPdu_AuthReq_sequence = 203,
+    eVKLPdu_AuthRes_sequence = 208,
     eVKLPdu_BrandCRLIdentifier = 7,
     eVKLPdu_UnsignedBrandCRLIdentifier = 8,
     eVKLPdu_UCSubjectPublicKeyInfo = 147,
@@ -514,6 +524,104 @@ struct TVKLPInitResData {
     TVKLOpenType thumbs;
 };
 
+// A currency (ISO 4217 number), an amount in units of 10^amtExp10 of it.
+struct TVKLCurrencyAmount {
+    std::int32_t currency;
+    std::int32_t amount;
+    std::int32_t amtExp10;
+};
+// What the order description's digest covers: the description, the amount and the cardholder's
+// salt.
+struct TVKLHODInput {
+    std::uint32_t bit_mask;
+    TVKLOctets od;
+    TVKLCurrencyAmount purchAmt;
+    TVKLOctets odSalt;
+};
+// The order information the cardholder sends the merchant; the HOD is the DigestedData of the
+// HODInput, kept encoded.
+struct TVKLOIData {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { chall_M_present = 0x80000000u };
+    TVKLTransIDs transIDs;
+    TVKLOctets rrpid;
+    TVKLOctets chall_C;
+    TVKLOpenType hod;
+    TVKLOctets odSalt;
+    TVKLOctets chall_M;
+    TVKLStringChoice brandID;
+    TVKLOctets bin;
+};
+// What the cardholder's dual signature covers: the DigestedData of the payment instruction and
+// of the order information, kept encoded.
+struct TVKLPI_TBS {
+    std::uint32_t bit_mask;
+    TVKLOpenType hPIData;
+    TVKLOpenType hOIData;
+};
+// The payment instruction as the merchant forwards it: the cardholder's signature over the
+// PI-TBS and the instruction enveloped for the gateway, both kept encoded.
+struct TVKLPIDualSigned {
+    std::uint32_t bit_mask;
+    TVKLOpenType piSignature;
+    TVKLOpenType exPIData;
+};
+// The order information linked to the payment instruction's digest, both kept encoded.
+struct TVKLOIDualSigned {
+    std::uint32_t bit_mask;
+    TVKLOpenType oiData;
+    TVKLOpenType hPIData;
+};
+// The body of a PReq (message choice 2).
+struct TVKLPReqDualSigned {
+    std::uint32_t bit_mask;
+    TVKLPIDualSigned piDualSigned;
+    TVKLOIDualSigned oiDualSigned;
+};
+// What the merchant signs for the gateway in an AuthReq.
+struct TVKLAuthReqData {
+    std::uint32_t bit_mask;
+    TVKLOctets authRRPID;
+    TVKLTransIDs transIDs;
+    TVKLCurrencyAmount authReqAmt;
+    TVKLOpenType hPIData;
+};
+// The body of an AuthReq (message choice 6): the merchant's signed AuthReqData enveloped for the
+// gateway, and the payment instruction forwarded as it came.
+struct TVKLAuthReq {
+    std::uint32_t bit_mask;
+    TVKLOpenType authReqTBE;
+    TVKLOpenType pi;
+};
+
+// What the gateway signs for the merchant in an AuthRes: the outcome (0 approved) of the
+// authorization the merchant asked under authRRPID, the amount authorized and the issuer's
+// approval code.
+struct TVKLAuthResData {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { approvalCode_present = 0x80000000u };
+    TVKLOctets authRRPID;
+    TVKLTransIDs transIDs;
+    std::int32_t authCode;
+    TVKLCurrencyAmount authAmt;
+    TVKLOctets approvalCode;
+};
+// The body of an AuthRes (message choice 7): the gateway's signed AuthResData enveloped for the
+// merchant's key-exchange certificate.
+struct TVKLAuthRes {
+    std::uint32_t bit_mask;
+    TVKLOpenType authResTBE;
+};
+// What the merchant signs for the cardholder in a PRes: the transaction, the PReq answered and
+// its completion (0 authorized).
+struct TVKLPResData {
+    std::uint32_t bit_mask;
+    TVKLTransIDs transIDs;
+    TVKLOctets rrpid;
+    TVKLOctets chall_C;
+    std::int32_t completionCode;
+};
+
 // The descriptor of a message body by its choice number in the wrapper, or null for one this
 // build does not carry.
 const vklasn::Type* VKLMessageBodyType(int choice);
@@ -536,7 +644,10 @@ extern const TVKLOID VKLASN_id_set, VKLASN_id_set_contentType, VKLASN_id_set_msg
     VKLASN_id_set_module, VKLASN_id_set_certExt, VKLASN_id_set_brand, VKLASN_id_set_vendor,
     VKLASN_id_set_national;
 // The SET content types of signed and enveloped message parts.
-extern const TVKLOID VKLASN_id_set_content_PInitResData;
+extern const TVKLOID VKLASN_id_set_content_PInitResData, VKLASN_id_set_content_OIData,
+    VKLASN_id_set_content_PIData, VKLASN_id_set_content_HODInput, VKLASN_id_set_content_PI_TBS,
+    VKLASN_id_set_content_AuthReqTBS, VKLASN_id_set_content_AuthResTBS,
+    VKLASN_id_set_content_PResData;
 extern const TVKLOID VKLASN_id_set_hashedRootKey, VKLASN_id_set_certificateType,
     VKLASN_id_set_merchantData, VKLASN_id_set_cardCertRequired, VKLASN_id_set_tunneling,
     VKLASN_id_set_setExtensions, VKLASN_id_set_setQualifier;

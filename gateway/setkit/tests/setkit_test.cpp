@@ -284,11 +284,13 @@ TEST_F(SetKit, TheInstallerLoadsTheMerchantsCertificatesWithTheKeySealed) {
     const std::string pki = SETPKI_DIR "/";
     const std::string certs = "--merchant-key " + pki + "merchant.key --merchant-cert " + pki +
                               "merchant.der --gateway-cert " + pki + "gateway.der --ca-cert " +
-                              pki + "mca.der --ca-cert " + pki + "root.der";
+                              pki + "mca.der --ca-cert " + pki + "root.der --exchange-key " + pki +
+                              "merchant42x.key --exchange-cert " + pki + "merchant42x.der";
     const std::string args = "DSN=SetKitTest --iterations 1000 ";
     EXPECT_EQ(2, RunInstaller(args + "--merchant-key " + pki + "merchant.key", "p\\n"));
+    EXPECT_EQ(2, RunInstaller(args + certs.substr(0, certs.find(" --exchange-cert")), "p\\n"));
     ASSERT_EQ(0, RunInstaller(args + certs, "p\\n")) << output_;
-    EXPECT_NE(std::string::npos, output_.find("4 certificates")) << output_;
+    EXPECT_NE(std::string::npos, output_.find("5 certificates")) << output_;
     class CertSet : public gwodbc::CRecordset {
       public:
         explicit CertSet(CDatabase* db) : CRecordset(db) { BindText("certtype", &m_certtype); }
@@ -298,24 +300,27 @@ TEST_F(SetKit, TheInstallerLoadsTheMerchantsCertificatesWithTheKeySealed) {
     cert.Open();
     std::multiset<std::string> types;
     for (; !cert.IsEOF(); cert.MoveNext()) types.insert(cert.m_certtype.substr(0, 4));
-    EXPECT_EQ((std::multiset<std::string>{"CA", "CA", "MSIG", "PENC"}), types);
+    EXPECT_EQ((std::multiset<std::string>{"CA", "CA", "MENC", "MSIG", "PENC"}), types);
 
-    // The key's bits are nowhere in the database file in clear.
-    const std::string der_file = folder_ + "/key.der";
-    ASSERT_EQ(
-        0, std::system(
-               ("openssl pkey -in " + pki + "merchant.key -outform DER -out " + der_file).c_str()));
-    std::ifstream key_file(der_file, std::ios::binary);
-    std::stringstream der;
-    der << key_file.rdbuf();
-    ASSERT_GT(der.str().size(), 200u);
-    // Its last bytes are private (the CRT coefficient); its first ones hold the public modulus.
-    const std::string body = der.str().substr(der.str().size() - 40, 32);
-    std::ifstream database(folder_ + "/kit.db", std::ios::binary);
-    std::stringstream bytes;
-    bytes << database.rdbuf();
-    ASSERT_FALSE(bytes.str().empty());
-    EXPECT_EQ(std::string::npos, bytes.str().find(body));
+    // The keys' bits are nowhere in the database file in clear.
+    for (const char* name : {"merchant.key", "merchant42x.key"}) {
+        const std::string der_file = folder_ + "/key.der";
+        ASSERT_EQ(0, std::system(("openssl pkey -in " + pki + name + " -outform DER -out " +
+                                  der_file)
+                                     .c_str()));
+        std::ifstream key_file(der_file, std::ios::binary);
+        std::stringstream der;
+        der << key_file.rdbuf();
+        ASSERT_GT(der.str().size(), 200u);
+        // Its last bytes are private (the CRT coefficient); its first ones hold the public
+        // modulus.
+        const std::string body = der.str().substr(der.str().size() - 40, 32);
+        std::ifstream database(folder_ + "/kit.db", std::ios::binary);
+        std::stringstream bytes;
+        bytes << database.rdbuf();
+        ASSERT_FALSE(bytes.str().empty());
+        EXPECT_EQ(std::string::npos, bytes.str().find(body)) << name;
+    }
 
     setkit::Toolkit* kit = nullptr;
     ASSERT_EQ(0, setkit::Startup(context_, Bytes("p"), kit));

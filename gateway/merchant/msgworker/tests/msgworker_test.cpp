@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -93,6 +95,52 @@ std::string Der(unsigned char tag, const std::string& content) {
         out += length;
     }
     return out + content;
+}
+
+// The body of a wrapped SET message, with its kind and header.
+std::string Unwrapped(const std::string& wrapped, int& kind, setkit::WrapperHeader& header) {
+    setkit::Pool* pool = nullptr;
+    EXPECT_EQ(0, setkit::CreatePool(pool));
+    std::span<const std::uint8_t> body;
+    kind = 0;
+    EXPECT_EQ(setkit::kWrapperDecoded,
+              setkit::DecodeWrapper(pool, Bytes(wrapped), kind, header, &body));
+    std::string out(body.begin(), body.end());
+    setkit::DestroyPool(pool);
+    return out;
+}
+// A bare SignedData as openssl reads it, in its ContentInfo.
+std::string SignedDataInfo(const std::string& signed_data) {
+    return Der(0x30, Der(0x06, "\x2a\x86\x48\x86\xf7\x0d\x01\x07\x02") + Der(0xa0, signed_data));
+}
+
+// A wallet's PInitReq for the order of LID-M Lid(7), brand VISA.
+setkit::PInitReqData KnownPInitReq() {
+    setkit::PInitReqData request;
+    request.rrpid.length = request.lid_c.length = request.chall_c.length = 20;
+    std::memset(request.rrpid.data, 0x21, 20);
+    std::memset(request.lid_c.data, 0x22, 20);
+    std::memset(request.chall_c.data, 0x23, 20);
+    const CByteArray lid = Lid(7);
+    request.lid_m.length = 20;
+    std::memcpy(request.lid_m.data, lid.data(), 20);
+    request.brand_id.present = 1;
+    request.brand_id.length = 4;
+    request.brand_id.text = "VISA";
+    std::memcpy(request.bin, "411111", 6);
+    request.language_length = 2;
+    std::memcpy(request.language, "en", 2);
+    return request;
+}
+// The PInitReq in its wrapper.
+std::vector<std::uint8_t> Wrapped(const setkit::PInitReqData& request) {
+    std::vector<std::uint8_t> body, wrapped;
+    EXPECT_TRUE(setkit::EncodePInitReq(request, body));
+    setkit::WrapperHeader header;
+    header.lid_m = request.lid_m;
+    header.rrpid = request.rrpid;
+    EXPECT_TRUE(setkit::EncodeWrapper(header, setkit::kPInitReq, body, wrapped));
+    return wrapped;
 }
 
 class MsgWorker : public ::testing::Test {
@@ -230,8 +278,14 @@ class MsgWorker : public ::testing::Test {
         const std::string key_file = (folder_ / "merchant.key.der").string();
         Shell("openssl pkey -in " + pki + "merchant42.key -outform DER -out " + key_file, status);
         ASSERT_EQ(0, status);
+        const std::string exchange_key_file = (folder_ / "merchant42x.key.der").string();
+        Shell("openssl pkey -in " + pki + "merchant42x.key -outform DER -out " + exchange_key_file,
+              status);
+        ASSERT_EQ(0, status);
         const std::string key = ReadAll(key_file), merchant = ReadAll(pki + "merchant42.der"),
-                          gateway = ReadAll(pki + "gateway.der");
+                          gateway = ReadAll(pki + "gateway.der"),
+                          exchange_key = ReadAll(exchange_key_file),
+                          exchange = ReadAll(pki + "merchant42x.der");
         std::vector<std::string> chain;
         for (const char* name : {"mca", "gca", "bca", "root"})
             chain.push_back(ReadAll(pki + name + ".der"));
@@ -239,6 +293,8 @@ class MsgWorker : public ::testing::Test {
         certificates.key = Bytes(key);
         certificates.signature = Bytes(merchant);
         certificates.gateway = Bytes(gateway);
+        certificates.key_exchange_key = Bytes(exchange_key);
+        certificates.key_exchange = Bytes(exchange);
         for (const auto& der : chain) certificates.chain.push_back(Bytes(der));
         ASSERT_EQ(0, setkit::LoadMerchantCertificates(context_, kit_, certificates));
     }
@@ -792,26 +848,9 @@ TEST_F(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
         "VALUES ('MER-0042', 42)");
     AddOrder("A17", Lid(7), 0);
     LoadMerchantCertificates();
-    setkit::PInitReqData request;
-    request.rrpid.length = request.lid_c.length = request.chall_c.length = 20;
-    std::memset(request.rrpid.data, 0x21, 20);
-    std::memset(request.lid_c.data, 0x22, 20);
-    std::memset(request.chall_c.data, 0x23, 20);
+    const setkit::PInitReqData request = KnownPInitReq();
     const CByteArray lid = Lid(7);
-    request.lid_m.length = 20;
-    std::memcpy(request.lid_m.data, lid.data(), 20);
-    request.brand_id.present = 1;
-    request.brand_id.length = 4;
-    request.brand_id.text = "VISA";
-    std::memcpy(request.bin, "411111", 6);
-    request.language_length = 2;
-    std::memcpy(request.language, "en", 2);
-    std::vector<std::uint8_t> body, wrapped;
-    ASSERT_TRUE(setkit::EncodePInitReq(request, body));
-    setkit::WrapperHeader header;
-    header.lid_m = request.lid_m;
-    header.rrpid = request.rrpid;
-    ASSERT_TRUE(setkit::EncodeWrapper(header, setkit::kPInitReq, body, wrapped));
+    const std::vector<std::uint8_t> wrapped = Wrapped(request);
     // A wallet that sends it twice gets a PInitRes each time; the kit keeps the last one's
     // transaction.
     ASSERT_NE("",
@@ -1258,3 +1297,446 @@ TEST_F(MsgWorker, TheLidMStatusChangesBothRowsOrNeither) {
 }
 
 }  // namespace
+
+// The DER values one after the other in `der`.
+std::vector<std::string> Elements(const std::string& der) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at + 2 <= der.size();) {
+        std::size_t length = static_cast<unsigned char>(der[at + 1]), header = 2;
+        if (length & 0x80) {
+            const std::size_t n = length & 0x7f;
+            length = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                length = (length << 8) | static_cast<unsigned char>(der[at + 2 + i]);
+            header += n;
+        }
+        out.push_back(der.substr(at, header + length));
+        at += header + length;
+    }
+    return out;
+}
+std::string ContentsOf(const std::string& tlv) {
+    const std::vector<std::string> one = Elements(tlv);
+    std::size_t header = 2;
+    if (static_cast<unsigned char>(tlv[1]) & 0x80) header += static_cast<unsigned char>(tlv[1]) & 0x7f;
+    return one.empty() ? std::string() : tlv.substr(header);
+}
+
+// A wallet's purchase past the PInitRes: the cardholder of the test PKI dual-signs the order
+// information and the payment instruction enveloped for the gateway; the merchant's kit checks
+// the order and the signature and sends the gateway its AuthReq in a 52.
+class Purchase : public MsgWorker {
+  protected:
+    void SetUp() override {
+        MsgWorker::SetUp();
+        db_.ExecuteSQL(
+            "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
+            "VALUES ('M1', 'VISA', 'MER-0042')");
+        db_.ExecuteSQL(
+            "INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) VALUES ('MER-0042', 42)");
+        AddOrder("A17", Lid(7), 0, "000000001500");
+        db_.ExecuteSQL("UPDATE jlt_order SET tOrderDesc = 'Two tickets', nExponent = 2");
+        LoadMerchantCertificates();
+        const std::string pki = SETPKI_DIR "/";
+        int status = 0;
+        const std::string key_file = (folder_ / "cardholder.key.der").string();
+        Shell("openssl pkey -in " + pki + "cardholder.key -outform DER -out " + key_file, status);
+        ASSERT_EQ(0, status);
+        cardholder_key_ = ReadAll(key_file);
+        cardholder_ = ReadAll(pki + "cardholder.der");
+        cca_ = ReadAll(pki + "cca.der");
+        gateway_ = ReadAll(pki + "gateway.der");
+        InitiatePurchase();
+    }
+    void InitiatePurchase() {
+        const setkit::PInitReqData request = KnownPInitReq();
+        const std::vector<std::uint8_t> wrapped = Wrapped(request);
+        auto reply = Parse(
+            Exchange(Payload(*Request(42, {{1, std::string(wrapped.begin(), wrapped.end())}}))));
+        ASSERT_EQ(43u, reply->GetMessageA());
+        const std::string res = Sub(*reply, 1);
+        int kind = 0;
+        setkit::WrapperHeader res_header;
+        Unwrapped(res, kind, res_header);
+        purchase_.lid_c = request.lid_c;
+        purchase_.lid_m = request.lid_m;
+        purchase_.xid = res_header.xid;
+        purchase_.chall_c = request.chall_c;
+        // The merchant's challenge as the PInitResData carries it.
+        purchase_.chall_m = ChallengeOf(res);
+        purchase_.rrpid.length = purchase_.od_salt.length = 20;
+        std::memset(purchase_.rrpid.data, 0x31, 20);
+        std::memset(purchase_.od_salt.data, 0x32, 20);
+        purchase_.language = "en";
+        purchase_.brand_id = "VISA";
+        purchase_.bin = "411111";
+        purchase_.description = "Two tickets";
+        purchase_.currency = 840;
+        purchase_.amount = 1500;
+        purchase_.exponent = 2;
+    }
+    // chall-M of the PInitResData signed in the PInitRes `wrapped`, as openssl reads it.
+    setkit::SetId ChallengeOf(const std::string& wrapped) {
+        int kind = 0;
+        setkit::WrapperHeader header;
+        const std::string file = (folder_ / "pinitres.der").string();
+        std::ofstream(file, std::ios::binary) << SignedDataInfo(Unwrapped(wrapped, kind, header));
+        int status = 0;
+        Shell("openssl cms -verify -noverify -inform DER -binary -in " + file + " -out " + file +
+                  ".data",
+              status);
+        EXPECT_EQ(0, status);
+        // PInitResData: transIDs, rrpid, chall-C, chall-M, ...
+        const std::vector<std::string> fields = Elements(ContentsOf(ReadAll(file + ".data")));
+        setkit::SetId id;
+        if (fields.size() < 4) return id;
+        const std::string chall = ContentsOf(fields[3]);
+        id.length = static_cast<std::uint16_t>(chall.size());
+        std::memcpy(id.data, chall.data(), std::min<std::size_t>(chall.size(), 20));
+        return id;
+    }
+    // The PReq of `purchase_` in a wrapper, its PI holding the card number.
+    std::string PReq() {
+        const std::string pi = "PAN 4111111111111111 EXP 2812";
+        purchase_.pi_data = Bytes(pi);
+        purchase_.key = Bytes(cardholder_key_);
+        purchase_.gateway = Bytes(gateway_);
+        purchase_.certificates = {Bytes(cardholder_), Bytes(cca_)};
+        std::vector<std::uint8_t> body, wrapped;
+        EXPECT_TRUE(setkit::EncodePReq(purchase_, body));
+        setkit::WrapperHeader header;
+        header.lid_c = purchase_.lid_c;
+        header.lid_m = purchase_.lid_m;
+        header.xid = purchase_.xid;
+        header.rrpid = purchase_.rrpid;
+        EXPECT_TRUE(setkit::EncodeWrapper(header, setkit::kPReq, body, wrapped));
+        return std::string(wrapped.begin(), wrapped.end());
+    }
+    // Runs the PReq through a worker whose gateway reads one frame and closes: the reply, and
+    // the frame the gateway read ("" when none).
+    // The gateway's answer to the AuthReq it read, or "" for none.
+    std::function<std::string(const std::string& auth_req)> answer_;
+
+    std::string Buy(const std::string& preq, std::string& to_gateway) {
+        JwListeningSocket gateway;
+        EXPECT_TRUE(gateway.Open("127.0.0.1", 0));
+        const std::string key = "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion";
+        registry::write_integer(kHive, key, "PGwyPort", gateway.GetPort());
+        registry::write_string(kHive, key, "PGwyHost", "127.0.0.1");
+        registry::write_integer(kHive, key, "GWay_Send_Retries", 1);
+        std::atomic<bool> done{false};
+        to_gateway.clear();
+        std::thread peer([&] {
+            int accepted = -1;
+            while (accepted < 0 && !done) accepted = gateway.Accept();
+            if (accepted < 0) return;
+            JwTalkingSocket socket(accepted, nullptr);
+            unsigned char* bytes = nullptr;
+            unsigned long length = 0;
+            if (socket.nReadIPC(&bytes, &length, 10) == JwTalkingSocket::kReadDone)
+                to_gateway.assign(reinterpret_cast<char*>(bytes), length);
+            delete[] bytes;
+            if (answer_ && !to_gateway.empty()) {
+                const std::string res = answer_(Sub(*Parse(to_gateway), 1));
+                if (!res.empty()) {
+                    const std::string frame = Payload(*Request(53, {{1, res}}));
+                    socket.bWriteIPC(frame.data(), frame.size());
+                }
+            }
+            socket.Close();
+        });
+        const std::string reply = Exchange(Payload(*Request(42, {{1, preq}})));
+        done = true;
+        peer.join();
+        return reply;
+    }
+
+    // The test gateway's AuthRes to `auth_req`: approved with `code` when `auth_code` is 0.
+    std::string AuthRes(const std::string& auth_req, std::int32_t auth_code,
+                        const std::string& code) {
+        int kind = 0;
+        setkit::WrapperHeader header;
+        Unwrapped(auth_req, kind, header);
+        const std::string pki = SETPKI_DIR "/";
+        int status = 0;
+        const std::string key_file = (folder_ / "gateway.key.der").string();
+        Shell("openssl pkey -in " + pki + "gateway.key -outform DER -out " + key_file, status);
+        const std::string key = ReadAll(key_file), pca = ReadAll(pki + "pca.der"),
+                          merchant = ReadAll(pki + "merchant42x.der");
+        setkit::GatewayAuthorization authorization;
+        authorization.lid_c = purchase_.lid_c;
+        authorization.lid_m = header.lid_m;
+        authorization.xid = header.xid;
+        authorization.auth_rrpid = header.rrpid;
+        authorization.language = "en";
+        authorization.auth_code = auth_code;
+        authorization.currency = 840;
+        authorization.amount = auth_code == 0 ? 1500 : 0;
+        authorization.exponent = 2;
+        authorization.approval_code = code;
+        authorization.key = Bytes(key);
+        authorization.merchant = Bytes(merchant);
+        authorization.certificates = {Bytes(gateway_), Bytes(pca)};
+        if (signed_by_cardholder_) {
+            authorization.key = Bytes(cardholder_key_);
+            authorization.certificates = {Bytes(cardholder_), Bytes(cca_)};
+        }
+        std::vector<std::uint8_t> body, wrapped;
+        EXPECT_TRUE(setkit::EncodeAuthRes(authorization, body));
+        header.lid_c = SetId{};
+        EXPECT_TRUE(setkit::EncodeWrapper(header, setkit::kAuthRes, body, wrapped));
+        return std::string(wrapped.begin(), wrapped.end());
+    }
+    using SetId = setkit::SetId;
+    bool signed_by_cardholder_ = false;
+
+    setkit::CardholderPurchase purchase_;
+    std::string cardholder_key_, cardholder_, cca_, gateway_;
+};
+
+// The gateway's answer decides the reply: type 3 with the PRes the merchant signs, the outcome
+// flag and the approval code; the transaction and the order take its status.
+TEST_F(Purchase, TheGatewaysAuthResGoesBackAsThePResWithItsOutcome) {
+    const struct {
+        const char* what;
+        std::int32_t auth_code;
+        const char* code;
+        unsigned reply;
+        const char* flag;
+        const char* approval;
+        short status;
+    } cases[] = {
+        {"approved", 0, "123456", 3, "0", "123456", 1},
+        {"declined", 5, "", 3, "1", "      ", 2},
+        {"a seven-character code", 0, "1234567", 46, nullptr, nullptr, 0},
+        {"an approval the cardholder signed", 0, "123456", 46, nullptr, nullptr, 0},
+    };
+    std::uint8_t n = 0;
+    for (const auto& c : cases) {
+        if (n) {
+            // Each case its own purchase of the order.
+            db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 0");
+            InitiatePurchase();
+        }
+        purchase_.rrpid.data[0] = static_cast<std::uint8_t>(0x40 + ++n);
+        signed_by_cardholder_ = std::strstr(c.what, "cardholder") != nullptr;
+        answer_ = [&](const std::string& auth_req) {
+            return AuthRes(auth_req, c.auth_code, c.code);
+        };
+        Records();
+        std::string frame;
+        const std::string payload = Buy(PReq(), frame);
+        const std::vector<std::string> records = Records();
+        std::string all;
+        for (const auto& line : records) all += line + "\n";
+        ASSERT_NE("", payload) << c.what;
+        auto reply = Parse(payload);
+        ASSERT_EQ(c.reply, reply->GetMessageA()) << c.what << all;
+        if (c.reply != 3) {
+            EXPECT_NE(std::string::npos, all.find(signed_by_cardholder_ ? "SE_InvalidSignature"
+                                                                        : "0x0000027C"))  // 636
+                << c.what << all;
+            if (signed_by_cardholder_) {
+                EXPECT_EQ(0, Status(Lid(7))) << c.what;
+            }
+            continue;
+        }
+        EXPECT_EQ(c.flag, Sub(*reply, 16)) << c.what;
+        EXPECT_EQ(c.approval, Sub(*reply, 17).substr(0, 6)) << c.what;
+        EXPECT_EQ(c.status, Status(Lid(7))) << c.what;
+        // The PRes is the merchant's signed data, which openssl verifies to the root.
+        int kind = 0;
+        setkit::WrapperHeader header;
+        const std::string file = (folder_ / "pres.der").string();
+        std::ofstream(file, std::ios::binary)
+            << SignedDataInfo(Unwrapped(Sub(*reply, 1), kind, header));
+        EXPECT_EQ(setkit::kPRes, kind) << c.what;
+        EXPECT_EQ(0, std::memcmp(header.rrpid.data, purchase_.rrpid.data, 20)) << c.what;
+        int status = 0;
+        const std::string out = Shell("openssl cms -verify -inform DER -binary -in " + file +
+                                          " -CAfile " SETPKI_DIR
+                                          "/root.pem -purpose any -ignore_critical -out " +
+                                          file + ".data",
+                                      status);
+        EXPECT_EQ(0, status) << out;
+        EXPECT_NE(std::string::npos,
+                  ReadAll(file + ".data").find(std::string(20, '\x23')))
+            << "the cardholder's challenge";
+    }
+}
+
+TEST_F(Purchase, TheKitSendsTheGatewayTheMerchantsAuthReqWithThePaymentInstruction) {
+    Records();
+    std::string frame;
+    const std::string reply = Buy(PReq(), frame);
+    const std::vector<std::string> records = Records();
+    std::vector<int> ids;
+    std::string all;
+    for (const auto& line : records) {
+        ids.push_back(static_cast<int>(std::stoul(line.substr(2, 10), nullptr, 16)));
+        all += line + "\n";
+    }
+    ASSERT_NE("", frame) << all;
+    EXPECT_FALSE(Has(ids, 650));
+    auto request = Parse(frame);
+    ASSERT_EQ(52u, request->GetMessageA());
+    EXPECT_EQ("42", Sub(*request, 10));
+    const std::string auth_req = Sub(*request, 1);
+    EXPECT_EQ(std::string::npos, auth_req.find("4111111111111111"));
+    // The gateway never answered: the cardholder gets the error reply.
+    EXPECT_EQ(46u, Parse(reply)->GetMessageA());
+    EXPECT_EQ(1, Count("MerchAuthTrans1"));
+
+    // The AuthReq opens with the gateway's key and is the merchant's signed data, which openssl
+    // verifies to the root; the PI goes as the cardholder made it.
+    int kind = 0;
+    setkit::WrapperHeader header;
+    const std::vector<std::string> parts = Elements(ContentsOf(Unwrapped(auth_req, kind, header)));
+    EXPECT_EQ(setkit::kAuthReq, kind);
+    EXPECT_EQ(0, std::memcmp(header.lid_m.data, purchase_.lid_m.data, 20));
+    ASSERT_EQ(2u, parts.size());
+    const std::string enveloped = (folder_ / "authreq.env").string(),
+                      signed_file = (folder_ / "authreq.sd").string(),
+                      data = (folder_ / "authreqdata.der").string();
+    std::ofstream(enveloped, std::ios::binary)
+        << Der(0x30, Der(0x06, "\x2a\x86\x48\x86\xf7\x0d\x01\x07\x03") + Der(0xa0, parts[0]));
+    int status = 0;
+    std::string out = Shell("openssl cms -decrypt -inform DER -binary -in " + enveloped +
+                                " -recip " SETPKI_DIR "/gateway.pem -inkey " SETPKI_DIR
+                                "/gateway.key -out " + signed_file,
+                            status);
+    ASSERT_EQ(0, status) << out;
+    std::ofstream(signed_file + ".ci", std::ios::binary) << SignedDataInfo(ReadAll(signed_file));
+    out = Shell("openssl cms -verify -inform DER -binary -in " + signed_file +
+                    ".ci -CAfile " SETPKI_DIR "/root.pem -purpose any -ignore_critical -out " +
+                    data,
+                status);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_NE(std::string::npos, out.find("Verification successful")) << out;
+    EXPECT_NE(std::string::npos, ReadAll(data).find(std::string(
+                                     reinterpret_cast<const char*>(purchase_.xid.data), 20)));
+    EXPECT_EQ(0u, parts[1].find('\x30'));
+}
+
+// What the kit refuses before anything reaches the gateway: an amount the order does not
+// have, a dual signature over other order information, a signer the merchant's roots do not
+// know, a transaction the merchant did not begin.
+TEST_F(Purchase, APReqTheOrderOrTheSignatureDoesNotBearOutGoesNoFurther) {
+    const setkit::CardholderPurchase good = purchase_;
+    const std::string root2_key_file = (folder_ / "root2.key.der").string();
+    int status = 0;
+    Shell("openssl pkey -in " SETPKI_DIR "/root2.key -outform DER -out " + root2_key_file, status);
+    const std::string root2_key = ReadAll(root2_key_file), root2 = ReadAll(SETPKI_DIR "/root2.der");
+    const struct {
+        const char* what;
+        std::function<std::string()> preq;
+        const char* error;
+    } cases[] = {
+        {"another amount",
+         [this] {
+             purchase_.amount = 1499;
+             return PReq();
+         },
+         "SE_DigestMismatch"},
+        {"another order information under the signature",
+         [this] {
+             std::string preq = PReq();
+             // The cardholder's BIN in the order information, after the signature was made.
+             preq[preq.rfind("411111") + 5] = '2';
+             return preq;
+         },
+         "SE_DigestMismatch"},
+        {"an unknown signer",
+         [&, this] {
+             cardholder_key_ = root2_key;
+             cardholder_ = root2;
+             return PReq();
+         },
+         "SE_InvalidSignature"},
+        {"another XID",
+         [this] {
+             purchase_.xid.data[0] ^= 1;
+             return PReq();
+         },
+         "SE_XIDMismatch"},
+    };
+    std::uint8_t n = 0;
+    for (const auto& c : cases) {
+        purchase_ = good;
+        purchase_.rrpid.data[0] = ++n;  // each a new request
+        const std::string keep_key = cardholder_key_, keep_cert = cardholder_;
+        const std::string preq = c.preq();
+        cardholder_key_ = keep_key;
+        cardholder_ = keep_cert;
+        Records();
+        std::string frame;
+        const std::string reply = Buy(preq, frame);
+        std::string report;
+        for (const auto& line : Records())
+            if (line.find(c.error) != std::string::npos) report = line;
+        EXPECT_EQ("", frame) << c.what;
+        EXPECT_EQ(46u, Parse(reply)->GetMessageA()) << c.what;
+        EXPECT_NE("", report) << c.what << ": " << c.error;
+    }
+    EXPECT_EQ(0, Count("MerchAuthTrans1"));
+}
+
+// A cardholder gone before its approved reply never learns of the authorization: the
+// transaction and the order of its LID-M both take status 6, so it is not captured.
+TEST_F(Purchase, ACardholderGoneBeforeItsApprovedReplyLeavesTheTransactionUncaptured) {
+    JwListeningSocket listener;
+    ASSERT_TRUE(listener.Open("127.0.0.1", 0));
+    JwTalkingSocket client("127.0.0.1", listener.GetPort());
+    ASSERT_TRUE(client.Open());
+    int accepted = -1;
+    for (int i = 0; i < 1000 && accepted < 0; ++i) accepted = listener.Accept();
+    ASSERT_GE(accepted, 0);
+    answer_ = [&](const std::string& auth_req) {
+        // The cardholder's connection is reset before the gateway answers.
+        const linger reset{1, 0};
+        ::setsockopt(client.sGetSockID(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        client.Close();
+        return AuthRes(auth_req, 0, "123456");
+    };
+    JwListeningSocket gateway;
+    ASSERT_TRUE(gateway.Open("127.0.0.1", 0));
+    const std::string key = "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion";
+    registry::write_integer(kHive, key, "PGwyPort", gateway.GetPort());
+    registry::write_string(kHive, key, "PGwyHost", "127.0.0.1");
+    std::atomic<bool> done{false};
+    std::thread peer([&] {
+        int from_merchant = -1;
+        while (from_merchant < 0 && !done) from_merchant = gateway.Accept();
+        if (from_merchant < 0) return;
+        JwTalkingSocket socket(from_merchant, nullptr);
+        unsigned char* bytes = nullptr;
+        unsigned long length = 0;
+        std::string request;
+        if (socket.nReadIPC(&bytes, &length, 10) == JwTalkingSocket::kReadDone)
+            request.assign(reinterpret_cast<char*>(bytes), length);
+        delete[] bytes;
+        if (request.empty()) return;
+        const std::string frame = Payload(*Request(53, {{1, answer_(Sub(*Parse(request), 1))}}));
+        socket.bWriteIPC(frame.data(), frame.size());
+        socket.Close();
+    });
+    slot_.socket = accepted;
+    Records();
+    win32::Thread worker([this] { return jlt::nSocketThread(slot_, settings_); });
+    slot_.start_event.Set();
+    const std::string payload = Payload(*Request(2, {{1, PReq()}}));
+    EXPECT_TRUE(client.bWriteIPC(payload.data(), payload.size()));
+    worker.Join();
+    done = true;
+    peer.join();
+    const std::vector<int> ids = Ids();
+    std::string all;
+    for (int id : ids) all += std::to_string(id) + " ";
+    EXPECT_TRUE(Has(ids, 553)) << all;
+    EXPECT_EQ(6, Status(Lid(7)));
+    jlt::CTransJLTSet trans(&db_);
+    trans.SelectByLidM(Lid(7));
+    ASSERT_TRUE(trans.Open());
+    ASSERT_FALSE(trans.IsEOF());
+    EXPECT_EQ(6, trans.m_snJLTStatus);
+}
