@@ -121,6 +121,59 @@ bool EncodeAuthRes(const GatewayAuthorization& authorization, std::vector<std::u
     return vklasn::Encode(VKLMessageBodyType(7), &res, body, nullptr);
 }
 
+namespace {
+
+// `data_der` signed by the gateway and enveloped for the merchant, as a sealed body of `choice`.
+bool SealForMerchant(std::span<const std::uint8_t> key,
+                     const std::vector<std::span<const std::uint8_t>>& certificates,
+                     std::span<const std::uint8_t> merchant, const TVKLOID& content_type,
+                     const std::vector<std::uint8_t>& data_der, int choice,
+                     std::vector<std::uint8_t>& body) {
+    std::vector<std::uint8_t> signature, enveloped;
+    if (internal::SignWith(key, certificates, content_type, data_der, signature) != kOk ||
+        internal::Envelope(merchant, signature, content_type, enveloped) != kOk)
+        return false;
+    TVKLSealedBody sealed{0, Open(enveloped)};
+    return vklasn::Encode(VKLMessageBodyType(choice), &sealed, body, nullptr);
+}
+
+}  // namespace
+
+bool EncodeCapRes(const GatewayCapture& capture, std::vector<std::uint8_t>& body) {
+    body.clear();
+    TVKLCapResData data{};
+    data.capRRPID = Octets(capture.cap_rrpid);
+    data.transIDs.localID_C = Octets(capture.lid_c);
+    data.transIDs.bit_mask |= TVKLTransIDs::localID_M_present;
+    data.transIDs.localID_M = Octets(capture.lid_m);
+    data.transIDs.xID = Octets(capture.xid);
+    data.transIDs.pReqDate = internal::SetDateNow();
+    data.transIDs.language = Octets(capture.language.data(), capture.language.size());
+    data.authRRPID = Octets(capture.auth_rrpid);
+    data.capCode = capture.capture_code;
+    data.capAmt = {capture.currency, static_cast<std::int32_t>(capture.amount), capture.exponent};
+    if (capture.batch_number != 0) {
+        data.bit_mask |= TVKLCapResData::batchID_present;
+        data.batchID = capture.batch_number;
+    }
+    std::vector<std::uint8_t> data_der;
+    return vklasn::Encode(VKLPduType(eVKLPdu_CapResData), &data, data_der, nullptr) &&
+           SealForMerchant(capture.key, capture.certificates, capture.merchant,
+                           VKLASN_id_set_content_CapResData, data_der, 11, body);
+}
+
+bool EncodeBatchAdminRes(const GatewayBatchAdmin& answer, std::vector<std::uint8_t>& body) {
+    body.clear();
+    TVKLBatchAdminResData data{};
+    data.batchAdminRRPID = Octets(answer.rrpid);
+    data.batchID = answer.batch_id;
+    data.errorCode = answer.error_code;
+    std::vector<std::uint8_t> data_der;
+    return vklasn::Encode(VKLPduType(eVKLPdu_BatchAdminResData), &data, data_der, nullptr) &&
+           SealForMerchant(answer.key, answer.certificates, answer.merchant,
+                           VKLASN_id_set_content_BatchAdminResData, data_der, 21, body);
+}
+
 int DecodePInitReq(Pool* pool, std::span<const std::uint8_t> body, PInitReqData& request) {
     request = PInitReqData{};
     const vklasn::Type* type = VKLMessageBodyType(0);

@@ -487,6 +487,123 @@ int ProcessAuthRes(ToolkitAppContext& context, const Toolkit* handle, Pool* pool
     return kOk;
 }
 
+// The gateway's signed data in a sealed body of `choice`, opened with the merchant's key-exchange
+// key; only the gateway the merchant envelopes for may have signed it.
+template <typename T>
+int OpenFromGateway(const Toolkit* handle, Pool* pool, std::span<const std::uint8_t> body,
+                    int choice, const TVKLOID& content_type, EVKLPdu pdu, T*& data,
+                    Errors& errors, const char* name) {
+    data = nullptr;
+    TVKLSealedBody* sealed = nullptr;
+    if (const int r = DecodeInto(pool, VKLMessageBodyType(choice), body, sealed); r != kOk)
+        return errors.Push(r, name);
+    std::vector<std::uint8_t> signed_data, data_der;
+    if (const int r = OpenEnvelope(handle->exchange_key, handle->exchange_certificate,
+                                   Span(sealed->tbe), content_type, signed_data);
+        r != kOk)
+        return errors.Push(r, std::string(name) + ": merchant's key exchange");
+    if (const int r = VerifySignedData(*handle, signed_data, content_type, data_der,
+                                       handle->gateway_certificate);
+        r != kOk)
+        return errors.Push(r, name);
+    if (const int r = DecodeInto(pool, VKLPduType(pdu), data_der, data); r != kOk)
+        return errors.Push(r, name);
+    return kOk;
+}
+
+// The merchant's side of a CapRes: the gateway's answer to a capture of an authorization the
+// kit requested goes to the service's callout.
+int ProcessCapRes(ToolkitAppContext& context, const Toolkit* handle, Pool* pool,
+                  const WrapperHeader& header, std::span<const std::uint8_t> body,
+                  Errors& errors) {
+    errors.SetState(kProcessingResponse);
+    TVKLCapResData* data = nullptr;
+    if (const int r = OpenFromGateway(handle, pool, body, 11, VKLASN_id_set_content_CapResData,
+                                      eVKLPdu_CapResData, data, errors, "CapResData");
+        r != kOk)
+        return r;
+    CapResData response;
+    CopyId(data->capRRPID, response.cap_rrpid);
+    CopyId(data->authRRPID, response.auth_rrpid);
+    CopyId(data->transIDs.xID, response.xid);
+    CopyId(data->transIDs.localID_M, response.lid_m);
+    errors.SetLocalId(response.lid_m);
+    if (header.rrpid.length && !SameId(header.rrpid, response.cap_rrpid))
+        return errors.Push(2428, "CapRes");  // SE_RRPIDMismatch
+    AuthRecord* auth = nullptr;
+    int not_found = 0;
+    if (GetAuthRecord(context, pool, response.auth_rrpid, auth, not_found) != kOk)
+        return errors.Push(SE_DatabaseError, "MerchAuthTrans1");
+    if (not_found) return errors.Push(SE_RecordNotFound, "MerchAuthTrans1");
+    if (!SameId(auth->xid, response.xid) || !SameId(auth->lid_m, response.lid_m))
+        return errors.Push(2429, "CapResData");  // SE_XIDMismatch
+    response.capture_code = data->capCode;
+    response.captured_amount = static_cast<std::uint32_t>(std::max(0, data->capAmt.amount));
+    response.currency = static_cast<std::uint16_t>(data->capAmt.currency);
+    response.exponent = static_cast<std::int16_t>(data->capAmt.amtExp10);
+    if (data->bit_mask & TVKLCapResData::batchID_present) {
+        response.batch_number_present = 1;
+        response.batch_number = data->batchID;
+    }
+    ResultBlock result;
+    if (context.callouts && context.callouts->cap_res &&
+        context.callouts->cap_res(context, pool, response, result) != kOk)
+        return errors.Push(SE_BusinessRule, "SXM_ProcessCapRes");
+    return kOk;
+}
+
+int ProcessBatchAdminRes(ToolkitAppContext& context, const Toolkit* handle, Pool* pool,
+                         const WrapperHeader& header, std::span<const std::uint8_t> body,
+                         Errors& errors) {
+    errors.SetState(kProcessingResponse);
+    TVKLBatchAdminResData* data = nullptr;
+    if (const int r = OpenFromGateway(handle, pool, body, 21,
+                                      VKLASN_id_set_content_BatchAdminResData,
+                                      eVKLPdu_BatchAdminResData, data, errors,
+                                      "BatchAdminResData");
+        r != kOk)
+        return r;
+    BatchAdminResData response;
+    CopyId(data->batchAdminRRPID, response.rrpid);
+    if (header.rrpid.length && !SameId(header.rrpid, response.rrpid))
+        return errors.Push(2428, "BatchAdminRes");  // SE_RRPIDMismatch
+    response.batch_id = data->batchID;
+    response.error_code = data->errorCode;
+    if (context.callouts && context.callouts->batch_admin_res &&
+        context.callouts->batch_admin_res(context, pool, response) != kOk)
+        return errors.Push(SE_BusinessRule, "SXM_ProcessBatchAdminRes");
+    return kOk;
+}
+
+TVKLOctets TextOctets(const TextItem& item) {
+    return TVKLOctets{static_cast<std::uint32_t>(item.text ? std::max(0, item.length) : 0),
+                      reinterpret_cast<unsigned char*>(const_cast<char*>(item.text))};
+}
+
+bool HasText(const TextItem& item) { return item.present && item.text && item.length > 0; }
+
+// `data_der` signed by the merchant and enveloped for the gateway, wrapped as `kind` and handed
+// to the send-message callout.
+int SealAndSend(ToolkitAppContext& context, const Toolkit* handle, const TVKLOID& content_type,
+                const std::vector<std::uint8_t>& data_der, int kind, const WrapperHeader& out,
+                Errors& errors, const char* name) {
+    std::vector<std::uint8_t> signed_data, enveloped, sealed_der, message;
+    if (const int r = SignAsMerchant(*handle, content_type, data_der, signed_data); r != kOk)
+        return errors.Push(r, name);
+    if (const int r = Envelope(handle->gateway_certificate, signed_data, content_type, enveloped);
+        r != kOk)
+        return errors.Push(r, std::string(name) + ": no payment gateway certificate");
+    TVKLSealedBody sealed{0, Open(enveloped)};
+    if (!vklasn::Encode(VKLMessageBodyType(kind - 1), &sealed, sealed_der, nullptr) ||
+        !EncodeWrapper(out, kind, sealed_der, message))
+        return errors.Push(SE_ASN1Encoding, name);
+    if (context.callouts && context.callouts->send_message &&
+        context.callouts->send_message(context, nullptr, message.data(),
+                                       static_cast<std::uint32_t>(message.size())) != kOk)
+        return errors.Push(2460, name);  // SE_SendMessage
+    return kOk;
+}
+
 }  // namespace
 
 int DecodeMerchantBody(Pool* pool, int kind, std::span<const std::uint8_t> body) {
@@ -503,6 +620,11 @@ int DecodeMerchantBody(Pool* pool, int kind, std::span<const std::uint8_t> body)
         case kAuthRes: {
             TVKLAuthRes* res = nullptr;
             return DecodeInto(pool, VKLMessageBodyType(7), body, res);
+        }
+        case kCapRes:
+        case kBatchAdminRes: {
+            TVKLSealedBody* sealed = nullptr;
+            return DecodeInto(pool, VKLMessageBodyType(kind - 1), body, sealed);
         }
         default:
             return SE_Unimplemented;
@@ -555,9 +677,106 @@ int ProcessMessage(ToolkitAppContext& context, const Toolkit* handle,
             return ProcessPReq(context, handle, pool, header, body, errors);
         case kAuthRes:
             return ProcessAuthRes(context, handle, pool, header, body, errors);
+        case kCapRes:
+            return ProcessCapRes(context, handle, pool, header, body, errors);
+        case kBatchAdminRes:
+            return ProcessBatchAdminRes(context, handle, pool, header, body, errors);
         default:
             return errors.Push(SE_Unimplemented, KindName(kind));
     }
+}
+
+int CaptureRequest(ToolkitAppContext& context, const Toolkit* handle,
+                   const CaptureRequestData& request) {
+    if (!handle) return SE_Interface;
+    Errors errors(context, kCapture);
+    errors.SetLocalId(request.lid_m);
+    errors.SetState(kGeneratingResponse);
+    if (request.lid_m.length == 0 || request.xid.length == 0 || request.auth_rrpid.length == 0 ||
+        !HasText(request.language) || request.language.length > 35 ||
+        !HasText(request.merchant_id))
+        return errors.Push(SE_InputData, "CapReq");
+    Pool* pool = nullptr;
+    if (CreatePool(pool) != kOk) return errors.Push(SE_Memory, "CapReq");
+    struct Release {
+        Pool*& pool;
+        ~Release() { DestroyPool(pool); }
+    } release{pool};
+    // Only an authorization this kit asked for, of this transaction, is captured.
+    AuthRecord* auth = nullptr;
+    int not_found = 0;
+    if (GetAuthRecord(context, pool, request.auth_rrpid, auth, not_found) != kOk)
+        return errors.Push(SE_DatabaseError, "MerchAuthTrans1");
+    if (not_found) return errors.Push(SE_RecordNotFound, "MerchAuthTrans1");
+    if (!SameId(auth->xid, request.xid) || !SameId(auth->lid_m, request.lid_m))
+        return errors.Push(2429, "CapReq");  // SE_XIDMismatch
+
+    SetId cap_rrpid;
+    if (NewIdentifier(context, handle, cap_rrpid) != kOk)
+        return errors.Push(SE_Startup, "new identifier");
+    TVKLCapReqData data{};
+    data.capRRPID = Octets(cap_rrpid);
+    if (request.lid_c.length) data.transIDs.localID_C = Octets(request.lid_c);
+    data.transIDs.bit_mask |= TVKLTransIDs::localID_M_present;
+    data.transIDs.localID_M = Octets(request.lid_m);
+    data.transIDs.xID = Octets(request.xid);
+    data.transIDs.pReqDate = SetDateNow();
+    data.transIDs.language = TextOctets(request.language);
+    data.authRRPID = Octets(request.auth_rrpid);
+    data.capReqAmt = {request.currency, static_cast<std::int32_t>(request.amount),
+                      request.exponent};
+    data.merchantID = TextOctets(request.merchant_id);
+    data.terminalID = TextOctets(request.terminal_id);
+    if (request.batch_id_present) {
+        data.bit_mask |= TVKLCapReqData::batchID_present;
+        data.batchID = request.batch_id;
+    }
+    std::vector<std::uint8_t> data_der;
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_CapReqData), &data, data_der, nullptr))
+        return errors.Push(SE_ASN1Encoding, "CapReqData");
+    WrapperHeader out;
+    out.lid_c = request.lid_c;
+    out.lid_m = request.lid_m;
+    out.xid = request.xid;
+    out.rrpid = cap_rrpid;
+    return SealAndSend(context, handle, VKLASN_id_set_content_CapReqTBS, data_der, kCapReq, out,
+                       errors, "CapReq");
+}
+
+int BatchAdminRequest(ToolkitAppContext& context, const Toolkit* handle,
+                      const BatchAdminRequestData& request) {
+    if (!handle) return SE_Interface;
+    Errors errors(context, kBatchAdministration);
+    errors.SetState(kGeneratingResponse);
+    // The BIN travels as six digits, as the service's "%d" text of it with leading zeros.
+    std::string bin = HasText(request.acquirer_bin)
+                          ? std::string(request.acquirer_bin.text,
+                                        static_cast<std::size_t>(request.acquirer_bin.length))
+                          : std::string();
+    if (bin.size() < 6) bin.insert(0, 6 - bin.size(), '0');
+    if ((request.operation != kBatchOpen && request.operation != kBatchClose) ||
+        !HasText(request.brand_id) || !HasText(request.merchant_id) || bin.size() != 6 ||
+        !std::all_of(bin.begin(), bin.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return errors.Push(SE_InputData, "BatchAdminReq");
+    SetId rrpid;
+    if (NewIdentifier(context, handle, rrpid) != kOk)
+        return errors.Push(SE_Startup, "new identifier");
+    TVKLBatchAdminReqData data{};
+    data.batchAdminRRPID = Octets(rrpid);
+    data.batchOperation = request.operation;
+    data.batchID = request.batch_id;
+    data.brandID.choice = eVKLSETString_visible;
+    data.brandID.value = TextOctets(request.brand_id);
+    data.bin = TVKLOctets{6, reinterpret_cast<unsigned char*>(bin.data())};
+    data.merchantID = TextOctets(request.merchant_id);
+    data.terminalID = TextOctets(request.terminal_id);
+    std::vector<std::uint8_t> data_der;
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_BatchAdminReqData), &data, data_der, nullptr))
+        return errors.Push(SE_ASN1Encoding, "BatchAdminReqData");
+    WrapperHeader out;
+    out.rrpid = rrpid;
+    return SealAndSend(context, handle, VKLASN_id_set_content_BatchAdminReqData, data_der,
+                       kBatchAdminReq, out, errors, "BatchAdminReq");
 }
 
 }  // namespace setkit

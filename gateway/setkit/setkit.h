@@ -167,6 +167,24 @@ struct AuthResData {
     TextItem approval_code;
 };
 
+// What the kit read of a CapRes: the capture answered, its outcome (0 captured), the amount
+// captured and the gateway's batch number.
+struct CapResData {
+    SetId lid_m, xid, auth_rrpid, cap_rrpid;
+    std::int32_t capture_code = 0;
+    std::uint32_t captured_amount = 0;
+    std::uint16_t currency = 0;
+    std::int16_t exponent = 0;
+    std::int32_t batch_number_present = 0;
+    std::int32_t batch_number = 0;
+};
+// What the kit read of a BatchAdminRes: 0 in `error_code` when the gateway did what was asked.
+struct BatchAdminResData {
+    SetId rrpid;
+    std::int32_t batch_id = 0;
+    std::int32_t error_code = 0;
+};
+
 // The service's callouts; each returns 0, or SE_BusinessRule to make the kit refuse the message.
 // A null entry answers 0.
 struct Callouts {
@@ -182,6 +200,10 @@ struct Callouts {
                         ResultBlock& result) = nullptr;
     int (*auth_res)(ToolkitAppContext& context, Pool* pool, const AuthResData& response,
                     ResultBlock& result) = nullptr;
+    int (*cap_res)(ToolkitAppContext& context, Pool* pool, const CapResData& response,
+                   ResultBlock& result) = nullptr;
+    int (*batch_admin_res)(ToolkitAppContext& context, Pool* pool,
+                           const BatchAdminResData& response) = nullptr;
 };
 
 // What the service hands to every kit call: the ODBC connection of the calling thread's
@@ -319,6 +341,59 @@ struct GatewayAuthorization {
 // The body of the AuthRes (wrap it with EncodeWrapper and kAuthRes); false when it cannot be
 // made.
 bool EncodeAuthRes(const GatewayAuthorization& authorization, std::vector<std::uint8_t>& body);
+
+// A capture of an authorization the kit requested, for the gateway: the transaction, the
+// amount, the merchant's id and terminal, and the merchant's batch when `batch_id_present`.
+struct CaptureRequestData {
+    SetId lid_c, lid_m, xid, auth_rrpid;
+    TextItem language, merchant_id, terminal_id;
+    std::uint16_t currency = 0;
+    std::uint32_t amount = 0;
+    std::int16_t exponent = 0;
+    std::int32_t batch_id_present = 0;
+    std::int32_t batch_id = 0;
+};
+// Builds the CapReq (a new RRPID, the merchant's signed CapReqData enveloped for the gateway)
+// and hands it to the send-message callout. 0, SE_RecordNotFound for an authorization the kit
+// did not request, SE_InputData, or the signing and enveloping errors.
+int CaptureRequest(ToolkitAppContext& context, const Toolkit* handle,
+                   const CaptureRequestData& request);
+
+// A batch request for the gateway: open or close batch `batch_id` of the merchant for a brand.
+inline constexpr std::int32_t kBatchOpen = 1, kBatchClose = 2;
+struct BatchAdminRequestData {
+    std::int32_t operation = kBatchOpen;
+    std::int32_t batch_id = 0;
+    TextItem merchant_id, terminal_id, brand_id, acquirer_bin;
+};
+// Builds the BatchAdminReq (a new RRPID, signed and enveloped for the gateway) and hands it to
+// the send-message callout. 0, SE_InputData, or the signing and enveloping errors.
+int BatchAdminRequest(ToolkitAppContext& context, const Toolkit* handle,
+                      const BatchAdminRequestData& request);
+
+// The gateway's side of a CapRes and a BatchAdminRes, for the kit's test peers: signed with the
+// gateway's key (its certificate first in `certificates`) and enveloped for the merchant's
+// key-exchange certificate. Wrap them with EncodeWrapper and kCapRes or kBatchAdminRes.
+struct GatewayCapture {
+    SetId lid_c, lid_m, xid, auth_rrpid, cap_rrpid;
+    std::string language;
+    std::int32_t capture_code = 0;
+    std::uint16_t currency = 0;
+    std::uint32_t amount = 0;
+    std::int16_t exponent = 0;
+    std::int32_t batch_number = 0;  // left out when 0
+    std::span<const std::uint8_t> key, merchant;
+    std::vector<std::span<const std::uint8_t>> certificates;
+};
+bool EncodeCapRes(const GatewayCapture& capture, std::vector<std::uint8_t>& body);
+struct GatewayBatchAdmin {
+    SetId rrpid;
+    std::int32_t batch_id = 0;
+    std::int32_t error_code = 0;
+    std::span<const std::uint8_t> key, merchant;
+    std::vector<std::span<const std::uint8_t>> certificates;
+};
+bool EncodeBatchAdminRes(const GatewayBatchAdmin& answer, std::vector<std::uint8_t>& body);
 
 // The kit's records of a transaction, read into the pool: 0 with `record` set, or 0 with
 // `not_found` 1 when there is none; SE_DatabaseError, SE_Memory.

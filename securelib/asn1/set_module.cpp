@@ -418,6 +418,33 @@ using PRD = TVKLPResData;
 const Field fPRD[] = {FIELD(PRD, transIDs, tTIDS, 0), FIELD(PRD, rrpid, tID20, 0),
                       FIELD(PRD, chall_C, tChallenge, 0), FIELD(PRD, completionCode, tInt, 0)};
 const Type tPRD = SEQUENCE("PResData", PRD, fPRD);
+using CRQD = TVKLCapReqData;
+const Field fCRQD[] = {FIELD(CRQD, capRRPID, tID20, 0),     FIELD(CRQD, transIDs, tTIDS, 0),
+                       FIELD(CRQD, authRRPID, tID20, 0),    FIELD(CRQD, capReqAmt, tCA, 0),
+                       FIELD(CRQD, merchantID, tVisible, 0), FIELD(CRQD, terminalID, tVisible, 0),
+                       IMPLICIT(CRQD, batchID, tInt, CRQD::batchID_present, 0)};
+const Type tCRQD = SEQUENCE("CapReqData", CRQD, fCRQD);
+using CRSD = TVKLCapResData;
+const Field fCRSD[] = {FIELD(CRSD, capRRPID, tID20, 0),  FIELD(CRSD, transIDs, tTIDS, 0),
+                       FIELD(CRSD, authRRPID, tID20, 0), FIELD(CRSD, capCode, tInt, 0),
+                       FIELD(CRSD, capAmt, tCA, 0),
+                       IMPLICIT(CRSD, batchID, tInt, CRSD::batchID_present, 0)};
+const Type tCRSD = SEQUENCE("CapResData", CRSD, fCRSD);
+using BARQ = TVKLBatchAdminReqData;
+const Field fBARQ[] = {FIELD(BARQ, batchAdminRRPID, tID20, 0), FIELD(BARQ, batchOperation, tInt, 0),
+                       FIELD(BARQ, batchID, tInt, 0),          FIELD(BARQ, brandID, tSETString, 0),
+                       FIELD(BARQ, bin, tBIN, 0),              FIELD(BARQ, merchantID, tVisible, 0),
+                       FIELD(BARQ, terminalID, tVisible, 0)};
+const Type tBARQ = SEQUENCE("BatchAdminReqData", BARQ, fBARQ);
+using BARS = TVKLBatchAdminResData;
+const Field fBARS[] = {FIELD(BARS, batchAdminRRPID, tID20, 0), FIELD(BARS, batchID, tInt, 0),
+                       FIELD(BARS, errorCode, tInt, 0)};
+const Type tBARS = SEQUENCE("BatchAdminResData", BARS, fBARS);
+const Field fSealed[] = {FIELD(TVKLSealedBody, tbe, tAny, 0)};
+const Type tCapReq = SEQUENCE("CapReq", TVKLSealedBody, fSealed);
+const Type tCapRes = SEQUENCE("CapRes", TVKLSealedBody, fSealed);
+const Type tBAReq = SEQUENCE("BatchAdminReq", TVKLSealedBody, fSealed);
+const Type tBARes = SEQUENCE("BatchAdminRes", TVKLSealedBody, fSealed);
 
 const char* const kNames[kVKLPduCount + 1] = {
     nullptr, "MessageWrapper", "MessageHeader", "Message", "TMsgExtensions", "SignedError",
@@ -492,6 +519,8 @@ const Carried kCarried[] = {
     {43, &tPIRD},      {44, &tPReq},       {45, &tPIDS},        {49, &tPITBS},
     {55, &tOID_},      {57, &tHODI},       {68, &tARD},         {203, &tAR},
     {62, &tPRD},       {73, &tARSD},       {208, &tARS},
+    {93, &tCRQD},      {95, &tCapRes},     {97, &tCRSD},        {127, &tBAReq},
+    {129, &tBARQ},     {130, &tBARes},     {132, &tBARS},       {217, &tCapReq},
     {7, &tBCI},        {8, &tUBCI},        {165, &tUCRL},       {166, &tCRL},
     {170, &tSD},       {171, &tAttrs},     {175, &tENV},        {183, &tTBEncX},
     {184, &tTBEncS},
@@ -545,6 +574,14 @@ const Type* VKLMessageBodyType(int choice) {
             return &tAR;
         case 7:
             return &tARS;
+        case 10:
+            return &tCapReq;
+        case 11:
+            return &tCapRes;
+        case 20:
+            return &tBAReq;
+        case 21:
+            return &tBARes;
         default:
             return nullptr;
     }
@@ -601,6 +638,10 @@ OID(VKLASN_id_set_content_PI_TBS, 2, 23, 42, 0, 13);
 OID(VKLASN_id_set_content_AuthReqTBS, 2, 23, 42, 0, 16);
 OID(VKLASN_id_set_content_AuthResTBS, 2, 23, 42, 0, 17);
 OID(VKLASN_id_set_content_PResData, 2, 23, 42, 0, 14);
+OID(VKLASN_id_set_content_CapReqTBS, 2, 23, 42, 0, 26);
+OID(VKLASN_id_set_content_CapResData, 2, 23, 42, 0, 28);
+OID(VKLASN_id_set_content_BatchAdminReqData, 2, 23, 42, 0, 43);
+OID(VKLASN_id_set_content_BatchAdminResData, 2, 23, 42, 0, 44);
 OID(VKLASN_id_set_hashedRootKey, 2, 23, 42, 7, 0);
 OID(VKLASN_id_set_certificateType, 2, 23, 42, 7, 1);
 OID(VKLASN_id_set_merchantData, 2, 23, 42, 7, 2);

@@ -28,6 +28,14 @@ enum EVKLPdu : int {
     eVKLPdu_AuthResData = 73,
     eVKLPdu_AuthReq_sequence = 203,
     eVKLPdu_AuthRes_sequence = 208,
+    eVKLPdu_CapReqData = 93,
+    eVKLPdu_CapRes = 95,
+    eVKLPdu_CapResData = 97,
+    eVKLPdu_BatchAdminReq = 127,
+    eVKLPdu_BatchAdminReqData = 129,
+    eVKLPdu_BatchAdminRes = 130,
+    eVKLPdu_BatchAdminResData = 132,
+    eVKLPdu_CapReq_sequence = 217,
     eVKLPdu_BrandCRLIdentifier = 7,
     eVKLPdu_UnsignedBrandCRLIdentifier = 8,
     eVKLPdu_UCSubjectPublicKeyInfo = 147,
@@ -622,6 +630,57 @@ struct TVKLPResData {
     std::int32_t completionCode;
 };
 
+// What the merchant signs for the gateway to capture an authorization: the capture's own RRPID,
+// the transaction, the authorization captured, the amount, and the merchant's batch when it
+// names one.
+struct TVKLCapReqData {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { batchID_present = 0x80000000u };
+    TVKLOctets capRRPID;
+    TVKLTransIDs transIDs;
+    TVKLOctets authRRPID;
+    TVKLCurrencyAmount capReqAmt;
+    TVKLOctets merchantID;
+    TVKLOctets terminalID;
+    std::int32_t batchID;
+};
+// What the gateway signs for the merchant in a CapRes: the outcome (0 captured), the amount
+// captured and the gateway's own batch number.
+struct TVKLCapResData {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { batchID_present = 0x80000000u };
+    TVKLOctets capRRPID;
+    TVKLTransIDs transIDs;
+    TVKLOctets authRRPID;
+    std::int32_t capCode;
+    TVKLCurrencyAmount capAmt;
+    std::int32_t batchID;
+};
+// What the merchant signs for the gateway to open (1) or close (2) a batch of one brand.
+struct TVKLBatchAdminReqData {
+    std::uint32_t bit_mask;
+    TVKLOctets batchAdminRRPID;
+    std::int32_t batchOperation;
+    std::int32_t batchID;
+    TVKLStringChoice brandID;
+    TVKLOctets bin;
+    TVKLOctets merchantID;
+    TVKLOctets terminalID;
+};
+// The gateway's answer to a batch request: 0, or why the batch was not opened or closed.
+struct TVKLBatchAdminResData {
+    std::uint32_t bit_mask;
+    TVKLOctets batchAdminRRPID;
+    std::int32_t batchID;
+    std::int32_t errorCode;
+};
+// The body of a CapReq, CapRes, BatchAdminReq or BatchAdminRes (message choices 10, 11, 20, 21):
+// the sender's signed data enveloped for the peer.
+struct TVKLSealedBody {
+    std::uint32_t bit_mask;
+    TVKLOpenType tbe;
+};
+
 // The descriptor of a message body by its choice number in the wrapper, or null for one this
 // build does not carry.
 const vklasn::Type* VKLMessageBodyType(int choice);
@@ -647,7 +706,9 @@ extern const TVKLOID VKLASN_id_set, VKLASN_id_set_contentType, VKLASN_id_set_msg
 extern const TVKLOID VKLASN_id_set_content_PInitResData, VKLASN_id_set_content_OIData,
     VKLASN_id_set_content_PIData, VKLASN_id_set_content_HODInput, VKLASN_id_set_content_PI_TBS,
     VKLASN_id_set_content_AuthReqTBS, VKLASN_id_set_content_AuthResTBS,
-    VKLASN_id_set_content_PResData;
+    VKLASN_id_set_content_PResData, VKLASN_id_set_content_CapReqTBS,
+    VKLASN_id_set_content_CapResData, VKLASN_id_set_content_BatchAdminReqData,
+    VKLASN_id_set_content_BatchAdminResData;
 extern const TVKLOID VKLASN_id_set_hashedRootKey, VKLASN_id_set_certificateType,
     VKLASN_id_set_merchantData, VKLASN_id_set_cardCertRequired, VKLASN_id_set_tunneling,
     VKLASN_id_set_setExtensions, VKLASN_id_set_setQualifier;

@@ -446,6 +446,166 @@ int nCalloutAuthRes(setkit::ToolkitAppContext& context, setkit::Pool*,
     return 0;
 }
 
+namespace {
+
+// The kit's payment record of the LID-M in the step's pool; 530 with the kit's status (or the
+// not-found flag) when there is none.
+setkit::PaymentRecord* PaymentOf(CalloutContext& c, StepPool& step, const setkit::SetId& lid_m) {
+    if (step.status != setkit::kOk) {
+        c.log->eWrite(JwLog::kError, 2, 530, c.slot_name, std::to_string(step.status));
+        return nullptr;
+    }
+    setkit::PaymentRecord* record = nullptr;
+    int not_found = 0;
+    const int r = setkit::GetPaymentRecordByLidM(setkit::ToolkitAppContext{c.database->m_hdbc},
+                                                 step.pool, lid_m, record, not_found);
+    if (r != setkit::kOk || !record) {
+        c.log->eWrite(JwLog::kError, 2, 530, c.slot_name,
+                      std::to_string(r != setkit::kOk ? r : not_found));
+        return nullptr;
+    }
+    return record;
+}
+
+std::string Text(const setkit::TextItem& item) {
+    return item.text ? std::string(item.text, static_cast<std::size_t>(std::max(0, item.length)))
+                     : std::string();
+}
+
+// The open batch of the running capture takes the gateway's batch number.
+bool nUpdateBatch(CalloutContext& c, const setkit::CapResData& response,
+                  const std::string& brand_id) {
+    const CaptureBatch none;
+    const CaptureBatch& batch = c.capture_fsm ? *c.capture_fsm : none;
+    CJLTBatchSet set(c.database);
+    set.SelectByKey(batch.batch_number, batch.merchant_id, response.currency, brand_id);
+    set.m_strFilter += " AND nStatus = 1";
+    const std::string filter = set.m_strFilter;
+    try {
+        if (!c.capture_fsm || !set.Open() || set.IsEOF()) {
+            c.log->eWrite(JwLog::kError, 3, 721, filter, "JLT_Batch", c.slot_name);
+            return false;
+        }
+        if (response.batch_number_present && set.m_nQVNBatchNo != response.batch_number) {
+            set.Edit();
+            set.m_nQVNBatchNo = response.batch_number;
+            if (set.Update())
+                c.log->eWrite(JwLog::kInformation, 3, 722, filter, "JLT_Batch", c.slot_name);
+            else
+                c.log->eWrite(JwLog::kError, 3, 719, filter, "JLT_Batch", c.slot_name);
+        }
+        return true;
+    } catch (const gwodbc::CDBException& e) {
+        c.log->eWrite(JwLog::kError, 3, 720, e.m_strError, "JLT_Batch", c.slot_name);
+    } catch (const std::bad_alloc&) {
+        c.log->eWrite(JwLog::kError, 1, 541, c.slot_name);
+    }
+    return false;
+}
+
+bool nUpdateBatchAndCapItem(CalloutContext& c, const setkit::CapResData& response) {
+    StepPool step;
+    const setkit::PaymentRecord* record = PaymentOf(c, step, response.lid_m);
+    if (!record || !nUpdateBatch(c, response, Text(record->brand_id))) return false;
+    const bool updated = Guarded(c, [&] {
+        CCapItemSet item(c.database);
+        item.SelectByCapRRPId(Bytes(c.capture_rrpid));
+        if (!item.Open() || item.IsEOF()) {
+            c.log->eWrite(JwLog::kError, 2, 543, c.slot_name, "Set_Trans_Cap_Item");
+            return false;
+        }
+        item.Edit();
+        item.m_mCapAmt = Unsigned(response.captured_amount);
+        item.m_nCapCode = response.capture_code;
+        item.m_nuSysBatchId.clear();
+        vNowLocal(item.m_dtUpdateTimeLoc);
+        vNowUtc(item.m_dtUpdateTimeUTC);
+        return item.Update();
+    });
+    c.log->eWrite(updated ? JwLog::kInformation : JwLog::kError, 2, updated ? 614 : 615,
+                  c.slot_name, "Set_Trans_Cap_Item");
+    return updated;
+}
+
+// The captured amount adds to what the transaction and its authorization had captured.
+bool nRecordCapture(CalloutContext& c, const setkit::CapResData& response, short status) {
+    StepPool step;
+    const setkit::PaymentRecord* record = PaymentOf(c, step, response.lid_m);
+    if (!record) return false;
+    const CByteArray lid_m = Bytes(response.lid_m);
+    const bool trans_done = Guarded(c, [&] {
+        CTransJLTSet trans(c.database);
+        trans.SelectByLidM(lid_m);
+        if (!trans.Open() || trans.IsEOF()) {
+            c.log->eWrite(JwLog::kError, 2, 543, c.slot_name, "Trans_JLT");
+            return false;
+        }
+        trans.Edit();
+        trans.m_mNetCapAmt = Unsigned(std::strtoull(trans.m_mNetCapAmt.c_str(), nullptr, 10) +
+                                      response.captured_amount);
+        trans.m_snComplCode =
+            record->completion_code_present ? static_cast<short>(record->completion_code) : 0;
+        trans.m_snJLTStatus = status;
+        vNowLocal(trans.m_dtUpdateTimeLoc);
+        vNowUtc(trans.m_dtUpdateTimeUTC);
+        if (!trans.Update()) {
+            c.log->eWrite(JwLog::kError, 2, 545, c.slot_name, "Trans_JLT");
+            return false;
+        }
+        c.log->eWrite(JwLog::kInformation, 2, 614, c.slot_name, "Trans_JLT");
+        return true;
+    });
+    if (!trans_done) return false;
+    const bool auth_done = Guarded(c, [&] {
+        CTrAuthJLTSet auth(c.database);
+        auth.SelectByRRPId(Bytes(response.auth_rrpid));
+        if (!auth.Open() || auth.IsEOF()) {
+            c.log->eWrite(JwLog::kError, 2, 543, c.slot_name, "Trans_Auth_JLT");
+            return false;
+        }
+        auth.Edit();
+        auth.m_mNetCapAmt = Unsigned(std::strtoull(auth.m_mNetCapAmt.c_str(), nullptr, 10) +
+                                     response.captured_amount);
+        vNowLocal(auth.m_dtUpdateTimeLoc);
+        vNowUtc(auth.m_dtUpdateTimeUTC);
+        if (!auth.Update()) {
+            c.log->eWrite(JwLog::kError, 2, 615, c.slot_name, "Trans_Auth_JLT");
+            return false;
+        }
+        c.log->eWrite(JwLog::kInformation, 2, 614, c.slot_name, "Trans_Auth_JLT");
+        return true;
+    });
+    return auth_done && nSetOrderStatus(status, lid_m, c) == 0;
+}
+
+}  // namespace
+
+int nCalloutCapRes(setkit::ToolkitAppContext& context, setkit::Pool*,
+                   const setkit::CapResData& response, setkit::ResultBlock& result) {
+    CalloutContext& c = Context(context);
+    result = setkit::ResultBlock{};
+    if (!DatabaseOpen(c)) return setkit::SE_BusinessRule;
+    c.captured_amount = static_cast<std::int32_t>(response.captured_amount);
+    c.result_flag = response.capture_code != 0 ? 1 : 0;
+    // The capture is recorded on the transaction even when its batch row is not found: the
+    // gateway has captured it.
+    const bool batch_done = nUpdateBatchAndCapItem(c, response);
+    const bool recorded = nRecordCapture(c, response, response.capture_code != 0 ? 5 : 4);
+    if (batch_done && recorded) {
+        result.status = 1;
+        c.log->eWrite(JwLog::kInformation, 1, 589, c.slot_name);
+        return 0;
+    }
+    c.log->eWrite(JwLog::kError, 1, 588, c.slot_name);
+    return setkit::SE_BusinessRule;
+}
+
+int nCalloutBatchAdminRes(setkit::ToolkitAppContext& context, setkit::Pool*,
+                          const setkit::BatchAdminResData& response) {
+    if (response.error_code == 0) Context(context).result_flag = 1;
+    return 0;
+}
+
 int nCalloutSendMessage(setkit::ToolkitAppContext& context, void*, const std::uint8_t* bytes,
                         std::uint32_t length) {
     CalloutContext& c = Context(context);
@@ -498,6 +658,8 @@ const setkit::Callouts& MerchantCallouts() {
         table.get_purchase_info = nCalloutGetPurchaseInfo;
         table.process_preq = nCalloutProcessPReq;
         table.auth_res = nCalloutAuthRes;
+        table.cap_res = nCalloutCapRes;
+        table.batch_admin_res = nCalloutBatchAdminRes;
         return table;
     }();
     return callouts;

@@ -27,6 +27,16 @@ int nCalloutProcessPReq(setkit::ToolkitAppContext& context, setkit::Pool* pool,
 int nCalloutAuthRes(setkit::ToolkitAppContext& context, setkit::Pool* pool,
                     const setkit::AuthResData& response, setkit::ResultBlock& result);
 
+// Records a capture's result: the gateway's batch number on the capture machine's open batch,
+// the capture item, the captured amount on the transaction and its authorization, and status 4
+// (5 when not captured) on the transaction and its order. Leaves the captured amount and the
+// result flag (1 not captured) in the CalloutContext. 0 or 2401.
+int nCalloutCapRes(setkit::ToolkitAppContext& context, setkit::Pool* pool,
+                   const setkit::CapResData& response, setkit::ResultBlock& result);
+// Sets the CalloutContext's result flag to 1 when the gateway did what was asked. 0.
+int nCalloutBatchAdminRes(setkit::ToolkitAppContext& context, setkit::Pool* pool,
+                          const setkit::BatchAdminResData& response);
+
 // Writes record 650 "Processed InqReq."; 0.
 int nCalloutInqReq(setkit::ToolkitAppContext& context);
 

@@ -17,6 +17,12 @@ class JwLog;
 
 namespace jlt {
 
+// The batch a capture machine captures into, for the capture-response callout.
+struct CaptureBatch {
+    std::string batch_number;
+    std::string merchant_id;
+};
+
 // One per request, zeroed by the worker; the kit's callouts write into it.
 struct CalloutContext {
     gwodbc::CDatabase* database = nullptr;
@@ -24,9 +30,7 @@ struct CalloutContext {
     std::uint8_t* outgoing = nullptr;  // owned copy of the SET message to send
     std::uint32_t outgoing_length = 0;
     const char* slot_name = "";
-    std::uint16_t capture_length = 0;
-    std::uint8_t capture_bytes[18] = {};
-    std::uint16_t capture_value = 0;
+    setkit::SetId capture_rrpid;  // the RRPID of the CapReq sent
     std::int32_t captured_amount = 0;
     const char* auth_flag = nullptr;  // "0" approved, "1" not approved
     char approval_code[7] = "      ";
@@ -37,7 +41,7 @@ struct CalloutContext {
         const char* text = nullptr;
     } set_merchant_id;
     std::int32_t result_flag = 0;
-    void* capture_fsm = nullptr;
+    const CaptureBatch* capture_fsm = nullptr;  // the running capture machine's batch
 };
 
 // The text of the error reply, with its NUL byte.
