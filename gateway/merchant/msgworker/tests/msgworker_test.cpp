@@ -1740,3 +1740,435 @@ TEST_F(Purchase, ACardholderGoneBeforeItsApprovedReplyLeavesTheTransactionUncapt
     ASSERT_FALSE(trans.IsEOF());
     EXPECT_EQ(6, trans.m_snJLTStatus);
 }
+
+// Captures and batch requests between the kit and the gateway: what the merchant sends opens
+// only with the gateway's key, and the gateway's answers reach the service's callouts.
+class Capture : public PurchaseCallouts {
+  protected:
+    void SetUp() override {
+        PurchaseCallouts::SetUp();
+        LoadMerchantCertificates();
+        app_.callouts = &jlt::MerchantCallouts();
+        callouts_.capture_fsm = &batch_;
+        batch_.batch_number = "1";
+        batch_.merchant_id = "M1";
+        db_.ExecuteSQL(
+            "INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, "
+            "nQVNBatchNo, nStatus) VALUES ('1', 'M1', 840, 'VISA', 0, 1)");
+        const std::string pki = SETPKI_DIR "/";
+        int status = 0;
+        const std::string key_file = (folder_ / "gateway.key.der").string();
+        Shell("openssl pkey -in " + pki + "gateway.key -outform DER -out " + key_file, status);
+        ASSERT_EQ(0, status);
+        gateway_key_ = ReadAll(key_file);
+        gateway_ = ReadAll(pki + "gateway.der");
+        pca_ = ReadAll(pki + "pca.der");
+        merchant_x_ = ReadAll(pki + "merchant42x.der");
+        cardholder_key_file_ = (folder_ / "cardholder.key.der").string();
+        Shell("openssl pkey -in " + pki + "cardholder.key -outform DER -out " +
+                  cardholder_key_file_,
+              status);
+        ASSERT_EQ(0, status);
+    }
+    void TearDown() override {
+        delete[] callouts_.outgoing;
+        callouts_.outgoing = nullptr;
+        PurchaseCallouts::TearDown();
+    }
+    std::string Outgoing() const {
+        return std::string(reinterpret_cast<const char*>(callouts_.outgoing),
+                           callouts_.outgoing_length);
+    }
+    // The signed content of a sealed body as the gateway reads it: decrypted with its key, the
+    // merchant's signature verified by openssl to the root. "" when either fails.
+    std::string OpenedByGateway(const std::string& body) {
+        const std::vector<std::string> parts = Elements(ContentsOf(body));
+        if (parts.size() != 1) return "";
+        const std::string enveloped = (folder_ / "req.env").string(),
+                          signed_file = (folder_ / "req.sd").string(),
+                          data = (folder_ / "req.data").string();
+        std::ofstream(enveloped, std::ios::binary)
+            << Der(0x30, Der(0x06, "\x2a\x86\x48\x86\xf7\x0d\x01\x07\x03") + Der(0xa0, parts[0]));
+        int status = 0;
+        Shell("openssl cms -decrypt -inform DER -binary -in " + enveloped +
+                  " -recip " SETPKI_DIR "/gateway.pem -inkey " SETPKI_DIR "/gateway.key -out " +
+                  signed_file,
+              status);
+        if (status != 0) return "";
+        std::ofstream(signed_file + ".ci", std::ios::binary)
+            << SignedDataInfo(ReadAll(signed_file));
+        Shell("openssl cms -verify -inform DER -binary -in " + signed_file +
+                  ".ci -CAfile " SETPKI_DIR "/root.pem -purpose any -ignore_critical -out " + data,
+              status);
+        return status == 0 ? ReadAll(data) : "";
+    }
+    setkit::CaptureRequestData CaptureOf(const setkit::PurchaseData& purchase) {
+        setkit::CaptureRequestData request;
+        request.lid_c = purchase.lid_c;
+        request.lid_m = purchase.lid_m;
+        request.xid = purchase.xid;
+        request.auth_rrpid = purchase.auth_rrpid;
+        request.language = {1, 2, "en"};
+        request.merchant_id = {1, 8, "MER-0042"};
+        request.terminal_id = {1, 3, "T01"};
+        request.currency = 840;
+        request.amount = 1500;
+        request.exponent = 2;
+        return request;
+    }
+    // The gateway's CapRes for the purchase's capture `cap_rrpid`, wrapped.
+    std::string CapRes(const setkit::PurchaseData& purchase, const setkit::SetId& cap_rrpid,
+                       std::int32_t code, std::uint32_t amount, std::int32_t batch,
+                       bool by_cardholder = false) {
+        setkit::GatewayCapture capture;
+        capture.lid_c = purchase.lid_c;
+        capture.lid_m = purchase.lid_m;
+        capture.xid = purchase.xid;
+        capture.auth_rrpid = purchase.auth_rrpid;
+        capture.cap_rrpid = cap_rrpid;
+        capture.language = "en";
+        capture.capture_code = code;
+        capture.currency = 840;
+        capture.amount = amount;
+        capture.exponent = 2;
+        capture.batch_number = batch;
+        const std::string cardholder_key = ReadAll(cardholder_key_file_),
+                          cardholder = ReadAll(SETPKI_DIR "/cardholder.der"),
+                          cca = ReadAll(SETPKI_DIR "/cca.der");
+        capture.key = Bytes(by_cardholder ? cardholder_key : gateway_key_);
+        capture.certificates = by_cardholder
+                                   ? std::vector<std::span<const std::uint8_t>>{Bytes(cardholder),
+                                                                                Bytes(cca)}
+                                   : std::vector<std::span<const std::uint8_t>>{Bytes(gateway_),
+                                                                                Bytes(pca_)};
+        capture.merchant = Bytes(merchant_x_);
+        std::vector<std::uint8_t> body, wrapped;
+        EXPECT_TRUE(setkit::EncodeCapRes(capture, body));
+        setkit::WrapperHeader header;
+        header.lid_m = purchase.lid_m;
+        header.xid = purchase.xid;
+        header.rrpid = cap_rrpid;
+        EXPECT_TRUE(setkit::EncodeWrapper(header, setkit::kCapRes, body, wrapped));
+        return std::string(wrapped.begin(), wrapped.end());
+    }
+    // The capture item the capture machine records before it sends its CapReq.
+    void AddCaptureItem(const setkit::SetId& cap_rrpid, const setkit::PurchaseData& purchase) {
+        jlt::CCapItemSet item(&db_);
+        item.m_strFilter = "(1 = 0)";
+        ASSERT_TRUE(item.Open());
+        item.AddNew();
+        item.m_abyCapRRPId.assign(cap_rrpid.data, cap_rrpid.data + 20);
+        item.m_nIdx = 1;
+        item.m_mCapReqAmt = "1500";
+        item.m_nCapCode = 0;
+        item.m_abyAuthRRPID.assign(purchase.auth_rrpid.data, purchase.auth_rrpid.data + 20);
+        ASSERT_TRUE(item.Update());
+    }
+    int Process(const std::string& message) {
+        setkit::ProcessStatus status;
+        return setkit::ProcessMessage(app_, kit_, Bytes(message), status);
+    }
+    std::string Column(const std::string& sql) {
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, db_.m_hdbc, &statement);
+        char text[256] = {};
+        SQLLEN indicator = 0;
+        if (SQL_SUCCEEDED(SQLExecDirect(
+                statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(statement)))
+            SQLGetData(statement, 1, SQL_C_CHAR, text, sizeof text, &indicator);
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        return indicator == SQL_NULL_DATA ? "NULL" : text;
+    }
+
+    static std::string Hex(const setkit::SetId& id) {
+        std::string text;
+        for (int i = 0; i < id.length; ++i) {
+            text += "0123456789ABCDEF"[id.data[i] >> 4];
+            text += "0123456789ABCDEF"[id.data[i] & 15];
+        }
+        return text;
+    }
+
+    jlt::CaptureBatch batch_;
+    std::string gateway_key_, gateway_, pca_, merchant_x_, cardholder_key_file_;
+};
+
+// The CapReq names the authorization and amount, under a new RRPID in its wrapper, signed by the
+// merchant for the gateway alone; one for an authorization the kit did not ask is not made.
+TEST_F(Capture, TheKitsCapReqIsTheMerchantsSignedRequestForTheGateway) {
+    const setkit::PurchaseData purchase = Purchase(1, true);
+    const struct {
+        const char* what;
+        std::uint8_t auth_rrpid;  // 0: the purchase's
+        bool language;
+        int result;
+    } cases[] = {
+        {"the purchase's authorization", 0, true, 0},
+        {"an authorization the kit did not ask", 0x99, true, setkit::SE_RecordNotFound},
+        {"no language", 0, false, setkit::SE_InputData},
+    };
+    for (const auto& c : cases) {
+        delete[] callouts_.outgoing;
+        callouts_.outgoing = nullptr;
+        callouts_.outgoing_length = 0;
+        setkit::CaptureRequestData request = CaptureOf(purchase);
+        if (c.auth_rrpid) request.auth_rrpid = Id(c.auth_rrpid);
+        if (!c.language) request.language = {};
+        request.batch_id_present = 1;
+        request.batch_id = 7;
+        EXPECT_EQ(c.result, setkit::CaptureRequest(app_, kit_, request)) << c.what;
+        if (c.result != 0) {
+            EXPECT_EQ(0u, callouts_.outgoing_length) << c.what;
+            continue;
+        }
+        int kind = 0;
+        setkit::WrapperHeader header;
+        const std::string body = Unwrapped(Outgoing(), kind, header);
+        EXPECT_EQ(setkit::kCapReq, kind);
+        EXPECT_EQ(20, header.rrpid.length);
+        EXPECT_EQ(0, std::memcmp(header.xid.data, purchase.xid.data, 20));
+        const std::string data = OpenedByGateway(body);
+        ASSERT_NE("", data) << "the gateway opens and verifies it";
+        const std::string rrpid(reinterpret_cast<const char*>(header.rrpid.data), 20);
+        EXPECT_EQ('\x30', data[0]) << "a CapReqData";
+        EXPECT_NE(std::string::npos, data.find(rrpid));
+        EXPECT_NE(std::string::npos,
+                  data.find(std::string(reinterpret_cast<const char*>(purchase.auth_rrpid.data),
+                                        20)));
+        EXPECT_NE(std::string::npos, data.find("MER-0042"));
+        EXPECT_NE(std::string::npos, data.find(std::string("\x80\x01\x07", 3))) << "batch 7";
+    }
+}
+
+// The gateway's CapRes decides the capture: the transaction, its authorization and its order
+// take the amount and status 4 (5 when not captured), the capture item the outcome, the open
+// batch the gateway's number. An answer not signed by the gateway changes nothing.
+TEST_F(Capture, TheCapResRecordsTheCaptureOnTheTransactionItsItemAndTheBatch) {
+    const struct {
+        const char* what;
+        std::int32_t code;
+        std::uint32_t amount;
+        std::int32_t gateway_batch;
+        bool batch_open;
+        bool by_cardholder;
+        int result;
+        short status;
+        const char* net;
+        std::int32_t flag;
+        int record;
+    } cases[] = {
+        {"captured", 0, 1500, 77, true, false, 0, 4, "1500", 0, 589},
+        {"not captured", 3, 0, 78, true, false, 0, 5, "0", 1, 589},
+        {"no open batch", 0, 1500, 79, false, false, setkit::SE_BusinessRule, 4, "1500", 0, 721},
+        {"signed by the cardholder", 0, 1500, 80, true, true, 2502, 0, "0", -1, 0},
+    };
+    std::uint8_t n = 0;
+    for (const auto& c : cases) {
+        const setkit::PurchaseData purchase = Purchase(++n, true);
+        const setkit::SetId cap_rrpid = Id(static_cast<std::uint8_t>(0xC0 + n));
+        AddCaptureItem(cap_rrpid, purchase);
+        callouts_.capture_rrpid = cap_rrpid;
+        callouts_.result_flag = -1;
+        db_.ExecuteSQL(std::string("UPDATE jlt_batch SET nStatus = ") +
+                       (c.batch_open ? "1" : "0"));
+        Records();
+        EXPECT_EQ(c.result,
+                  Process(CapRes(purchase, cap_rrpid, c.code, c.amount, c.gateway_batch,
+                                 c.by_cardholder)))
+            << c.what;
+        const std::vector<int> ids = Ids();
+        if (c.record) {
+            EXPECT_TRUE(Has(ids, c.record)) << c.what;
+        }
+        EXPECT_EQ(c.flag, callouts_.result_flag) << c.what;
+        const CByteArray lid = Lid(n);
+        EXPECT_EQ(c.status, Status(lid)) << c.what;
+        EXPECT_EQ(c.status, Trans(purchase.lid_m).m_snJLTStatus) << c.what;
+        EXPECT_EQ(c.net, Trans(purchase.lid_m).m_mNetCapAmt) << c.what;
+        EXPECT_EQ(c.net, Auth(purchase.auth_rrpid).m_mNetCapAmt) << c.what;
+        if (c.by_cardholder) continue;
+        // The item is the machine's until a batch of its own takes the capture.
+        const std::string item =
+            Column("SELECT mCapAmt || ':' || nCapCode FROM set_trans_cap_item WHERE "
+                   "dtUpdateTimeLoc IS NOT NULL AND hex(abyCapRRPId) = '" +
+                   Hex(cap_rrpid) + "'");
+        EXPECT_EQ(c.batch_open ? std::to_string(c.amount) + ":" + std::to_string(c.code) : "",
+                  item)
+            << c.what;
+        EXPECT_EQ(c.batch_open ? std::to_string(c.gateway_batch) : "78",
+                  Column("SELECT nQVNBatchNo FROM jlt_batch"))
+            << c.what;
+        if (!c.batch_open) {
+            EXPECT_TRUE(Has(ids, 588)) << c.what;
+        }
+    }
+}
+
+TEST_F(Capture, TwoCapturesOfOneTransactionAddUp) {
+    const setkit::PurchaseData purchase = Purchase(1, true);
+    std::uint8_t n = 0;
+    for (const std::uint32_t amount : {500u, 300u}) {
+        const setkit::SetId cap_rrpid = Id(static_cast<std::uint8_t>(0xD0 + ++n));
+        AddCaptureItem(cap_rrpid, purchase);
+        callouts_.capture_rrpid = cap_rrpid;
+        ASSERT_EQ(0, Process(CapRes(purchase, cap_rrpid, 0, amount, 77)));
+        EXPECT_EQ(static_cast<std::int32_t>(amount), callouts_.captured_amount);
+    }
+    EXPECT_EQ("800", Trans(purchase.lid_m).m_mNetCapAmt);
+    EXPECT_EQ("800", Auth(purchase.auth_rrpid).m_mNetCapAmt);
+}
+
+// A batch request goes to the gateway signed and sealed, its BIN as six digits; the answer's
+// error field sets the result flag only when 0.
+TEST_F(Capture, BatchRequestsAndTheGatewaysAnswers) {
+    setkit::BatchAdminRequestData request;
+    request.operation = setkit::kBatchClose;
+    request.batch_id = 12;
+    request.merchant_id = {1, 8, "MER-0042"};
+    request.terminal_id = {1, 3, "T01"};
+    request.brand_id = {1, 4, "VISA"};
+    request.acquirer_bin = {1, 2, "42"};
+    ASSERT_EQ(0, setkit::BatchAdminRequest(app_, kit_, request));
+    int kind = 0;
+    setkit::WrapperHeader header;
+    const std::string body = Unwrapped(Outgoing(), kind, header);
+    EXPECT_EQ(setkit::kBatchAdminReq, kind);
+    ASSERT_EQ(20, header.rrpid.length);
+    const std::string data = OpenedByGateway(body);
+    ASSERT_NE("", data);
+    EXPECT_NE(std::string::npos, data.find("000042"));
+    EXPECT_NE(std::string::npos, data.find("VISA"));
+    request.operation = 3;
+    EXPECT_EQ(setkit::SE_InputData, setkit::BatchAdminRequest(app_, kit_, request));
+    request.operation = setkit::kBatchOpen;
+    request.acquirer_bin = {1, 7, "1234567"};
+    EXPECT_EQ(setkit::SE_InputData, setkit::BatchAdminRequest(app_, kit_, request));
+
+    const struct {
+        const char* what;
+        std::int32_t error;
+        bool same_rrpid;
+        int result;
+        std::int32_t flag;
+    } cases[] = {
+        {"done", 0, true, 0, 1},
+        {"refused by the gateway", 4, true, 0, 0},
+        {"another request's answer", 0, false, 2428, 0},
+    };
+    for (const auto& c : cases) {
+        setkit::GatewayBatchAdmin answer;
+        answer.rrpid = header.rrpid;
+        answer.batch_id = 12;
+        answer.error_code = c.error;
+        answer.key = Bytes(gateway_key_);
+        answer.certificates = {Bytes(gateway_), Bytes(pca_)};
+        answer.merchant = Bytes(merchant_x_);
+        std::vector<std::uint8_t> res, wrapped;
+        ASSERT_TRUE(setkit::EncodeBatchAdminRes(answer, res));
+        setkit::WrapperHeader res_header;
+        res_header.rrpid = c.same_rrpid ? header.rrpid : Id(0x55);
+        ASSERT_TRUE(setkit::EncodeWrapper(res_header, setkit::kBatchAdminRes, res, wrapped));
+        callouts_.result_flag = 0;
+        EXPECT_EQ(c.result, Process(std::string(wrapped.begin(), wrapped.end()))) << c.what;
+        EXPECT_EQ(c.flag, callouts_.result_flag) << c.what;
+    }
+}
+
+// The authorization a worker obtained for a wallet is captured: the kit's CapReq names it, and
+// the gateway's CapRes leaves the order in status 4 with its amount captured.
+TEST_F(Purchase, AnApprovedPurchaseIsCapturedThroughTheKit) {
+    answer_ = [&](const std::string& auth_req) { return AuthRes(auth_req, 0, "123456"); };
+    std::string frame;
+    ASSERT_EQ(3u, Parse(Buy(PReq(), frame))->GetMessageA());
+    ASSERT_EQ(1, Status(Lid(7)));
+    int kind = 0;
+    setkit::WrapperHeader auth;
+    Unwrapped(Sub(*Parse(frame), 1), kind, auth);
+
+    JwLog log{"jlt", 1, nullptr, 0, 0, JwLog::kEventLog};
+    jlt::CaptureBatch batch{"1", "M1"};
+    jlt::CalloutContext callouts;
+    callouts.database = &db_;
+    callouts.log = &log;
+    callouts.slot_name = "0";
+    callouts.capture_fsm = &batch;
+    setkit::ToolkitAppContext app;
+    app.hdbc = db_.m_hdbc;
+    app.callout_context = &callouts;
+    app.callouts = &jlt::MerchantCallouts();
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, nQVNBatchNo, "
+        "nStatus) VALUES ('1', 'M1', 840, 'VISA', 0, 1)");
+
+    setkit::CaptureRequestData request;
+    request.lid_c = purchase_.lid_c;
+    request.lid_m = auth.lid_m;
+    request.xid = auth.xid;
+    request.auth_rrpid = auth.rrpid;
+    request.language = {1, 2, "en"};
+    request.merchant_id = {1, 8, "MER-0042"};
+    request.currency = 840;
+    request.amount = 1500;
+    request.exponent = 2;
+    ASSERT_EQ(0, setkit::CaptureRequest(app, kit_, request));
+    const std::string cap_req(reinterpret_cast<const char*>(callouts.outgoing),
+                              callouts.outgoing_length);
+    delete[] callouts.outgoing;
+    callouts.outgoing = nullptr;
+    setkit::WrapperHeader cap;
+    Unwrapped(cap_req, kind, cap);
+    ASSERT_EQ(setkit::kCapReq, kind);
+    callouts.capture_rrpid = cap.rrpid;
+    {
+        jlt::CCapItemSet item(&db_);
+        item.m_strFilter = "(1 = 0)";
+        ASSERT_TRUE(item.Open());
+        item.AddNew();
+        item.m_abyCapRRPId.assign(cap.rrpid.data, cap.rrpid.data + cap.rrpid.length);
+        item.m_nIdx = 1;
+        item.m_mCapReqAmt = "1500";
+        item.m_nCapCode = 0;
+        ASSERT_TRUE(item.Update());
+    }
+
+    const std::string pki = SETPKI_DIR "/";
+    int status = 0;
+    const std::string key_file = (folder_ / "gateway.key.der").string();
+    Shell("openssl pkey -in " + pki + "gateway.key -outform DER -out " + key_file, status);
+    const std::string key = ReadAll(key_file), pca = ReadAll(pki + "pca.der"),
+                      merchant = ReadAll(pki + "merchant42x.der");
+    setkit::GatewayCapture capture;
+    capture.lid_c = purchase_.lid_c;
+    capture.lid_m = auth.lid_m;
+    capture.xid = auth.xid;
+    capture.auth_rrpid = auth.rrpid;
+    capture.cap_rrpid = cap.rrpid;
+    capture.language = "en";
+    capture.currency = 840;
+    capture.amount = 1500;
+    capture.exponent = 2;
+    capture.batch_number = 31;
+    capture.key = Bytes(key);
+    capture.merchant = Bytes(merchant);
+    capture.certificates = {Bytes(gateway_), Bytes(pca)};
+    std::vector<std::uint8_t> body, wrapped;
+    ASSERT_TRUE(setkit::EncodeCapRes(capture, body));
+    ASSERT_TRUE(setkit::EncodeWrapper(cap, setkit::kCapRes, body, wrapped));
+    setkit::ProcessStatus process;
+    EXPECT_EQ(0, setkit::ProcessMessage(app, kit_, wrapped, process));
+    EXPECT_EQ(setkit::kCapRes, process.kind);
+    EXPECT_EQ(4, Status(Lid(7)));
+    EXPECT_EQ(1500, callouts.captured_amount);
+    EXPECT_EQ(0, callouts.result_flag);
+    jlt::CTransJLTSet trans(&db_);
+    trans.SelectByLidM(Lid(7));
+    ASSERT_TRUE(trans.Open());
+    ASSERT_FALSE(trans.IsEOF());
+    EXPECT_EQ(4, trans.m_snJLTStatus);
+    EXPECT_EQ("1500", trans.m_mNetCapAmt);
+    jlt::CJLTBatchSet batch_row(&db_);
+    batch_row.SelectByKey("1", "M1", 840, "VISA");
+    ASSERT_TRUE(batch_row.Open());
+    EXPECT_EQ(31, batch_row.m_nQVNBatchNo);
+}
