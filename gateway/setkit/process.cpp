@@ -65,6 +65,16 @@ class Errors {
     std::vector<std::string> texts_;
 };
 
+// Hands a message the kit produced to the service's send-message callout.
+int Send(ToolkitAppContext& context, const std::vector<std::uint8_t>& message, Errors& errors,
+         const std::string& name) {
+    if (context.callouts && context.callouts->send_message &&
+        context.callouts->send_message(context, nullptr, message.data(),
+                                       static_cast<std::uint32_t>(message.size())) != kOk)
+        return errors.Push(2460, name);  // SE_SendMessage
+    return kOk;
+}
+
 int TypeOfKind(int kind) {
     switch (kind) {
         case kPInitReq:
@@ -222,11 +232,7 @@ int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* poo
     out.rrpid = data.rrpid;
     if (!EncodeWrapper(out, kPInitRes, signed_data, message))
         return errors.Push(SE_ASN1Encoding, "PInitRes");
-    if (context.callouts && context.callouts->send_message &&
-        context.callouts->send_message(context, nullptr, message.data(),
-                                       static_cast<std::uint32_t>(message.size())) != kOk)
-        return errors.Push(2460, "PInitRes");  // SE_SendMessage
-    return kOk;
+    return Send(context, message, errors, "PInitRes");
 }
 
 // Decodes `bytes` as `type` into the pool; false when it is not one.
@@ -397,11 +403,7 @@ int ProcessPReq(ToolkitAppContext& context, const Toolkit* handle, Pool* pool,
     out.rrpid = purchase.auth_rrpid;
     if (!EncodeWrapper(out, kAuthReq, auth_req, message))
         return errors.Push(SE_ASN1Encoding, "AuthReq");
-    if (context.callouts && context.callouts->send_message &&
-        context.callouts->send_message(context, nullptr, message.data(),
-                                       static_cast<std::uint32_t>(message.size())) != kOk)
-        return errors.Push(2460, "AuthReq");  // SE_SendMessage
-    return kOk;
+    return Send(context, message, errors, "AuthReq");
 }
 
 // The merchant's side of an AuthRes: the gateway's signed answer to an authorization the merchant
@@ -480,11 +482,7 @@ int ProcessAuthRes(ToolkitAppContext& context, const Toolkit* handle, Pool* pool
     out.rrpid = preq_rrpid;
     if (!EncodeWrapper(out, kPRes, pres_signed, message))
         return errors.Push(SE_ASN1Encoding, "PRes");
-    if (context.callouts && context.callouts->send_message &&
-        context.callouts->send_message(context, nullptr, message.data(),
-                                       static_cast<std::uint32_t>(message.size())) != kOk)
-        return errors.Push(2460, "PRes");  // SE_SendMessage
-    return kOk;
+    return Send(context, message, errors, "PRes");
 }
 
 // The gateway's signed data in a sealed body of `choice`, opened with the merchant's key-exchange
@@ -597,11 +595,7 @@ int SealAndSend(ToolkitAppContext& context, const Toolkit* handle, const TVKLOID
     if (!vklasn::Encode(VKLMessageBodyType(kind - 1), &sealed, sealed_der, nullptr) ||
         !EncodeWrapper(out, kind, sealed_der, message))
         return errors.Push(SE_ASN1Encoding, name);
-    if (context.callouts && context.callouts->send_message &&
-        context.callouts->send_message(context, nullptr, message.data(),
-                                       static_cast<std::uint32_t>(message.size())) != kOk)
-        return errors.Push(2460, name);  // SE_SendMessage
-    return kOk;
+    return Send(context, message, errors, name);
 }
 
 }  // namespace

@@ -294,8 +294,8 @@ int ProcessMessage(ToolkitAppContext& context, const Toolkit* handle,
                    std::span<const std::uint8_t> message, ProcessStatus& status);
 
 // Decodes the body of a message the merchant reads (PInitReq, PReq with its order information,
-// AuthRes) as ProcessMessage does, before any check: 0, SE_ASN1Decoding, SE_Memory, or
-// SE_Unimplemented for another kind.
+// AuthRes, CapRes, BatchAdminRes) as ProcessMessage does, before any check: 0, SE_ASN1Decoding,
+// SE_Memory, or SE_Unimplemented for another kind.
 int DecodeMerchantBody(Pool* pool, int kind, std::span<const std::uint8_t> body);
 
 // The body of a PInitReq as the merchant reads it; its texts point into the pool. 0,
