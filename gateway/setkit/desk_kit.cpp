@@ -631,13 +631,15 @@ int AddKeySet(Kit& kit, const KeySetData& data, long& key_set_id) {
     Secret master;
     std::memcpy(master.bytes, kit.master_key, kKeySize);
     std::vector<std::uint8_t> sealed;
-    const bool ok = Seal(master, "KeySet " + std::to_string(id), plain.data(), plain.size(), sealed);
+    const bool ok =
+        Seal(master, "KeySet " + std::to_string(id), plain.data(), plain.size(), sealed);
     OPENSSL_cleanse(plain.data(), plain.size());
     if (!ok) return Refuse(kit, SE_InternalRoutine);
     const long now = static_cast<long>(std::time(nullptr));
     if (int r = Run(kit,
                     "insert into KeySet (creationdate, lastupdatedate, keysetid, entityid, "
-                    "brandidtype, brandid, iscurrent, encrypteddata) values (?, ?, ?, ?, ?, ?, ?, ?)",
+                    "brandidtype, brandid, iscurrent, encrypteddata) "
+                    "values (?, ?, ?, ?, ?, ?, ?, ?)",
                     {Number(now), Number(now), Number(id), Text(data.entity_id),
                      Number(data.brand.type), Text(ColumnText(data.brand)),
                      Number(data.is_current), Bytes(sealed)}))

@@ -348,8 +348,9 @@ TEST_F(DeskKit, KeySetsAndMerchantBrandsAreWrittenAsRows) {
     EXPECT_EQ("|19|Atlas|1|11", card_row.substr(card_row.find('|')));
     EXPECT_EQ(std::string::npos, card_row.find("4111111111"));
     EXPECT_EQ(std::vector<std::string>{"0"},
-              Column("select count(*) from KeySet where instr(hex(encrypteddata), hex('4111111111')) "
-                     "or instr(hex(encrypteddata), hex('202912')) or length(encrypteddata) < 600"));
+              Column("select count(*) from KeySet where "
+                     "instr(hex(encrypteddata), hex('4111111111')) or "
+                     "instr(hex(encrypteddata), hex('202912')) or length(encrypteddata) < 600"));
     // One key set per entity and brand.
     long again = 0;
     EXPECT_EQ(desk::SE_Database, desk::SM_AddKeySet(kit_, brand, {}, Typed("M1"), 1, again));
