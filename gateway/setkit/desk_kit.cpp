@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 
+#include "com/com.h"
 #include "setkit/kit_internal.h"
 #include "svc/certificate.h"
 
@@ -553,21 +554,10 @@ constexpr int kPrintableString = 19, kBmpString = 30;
 // A directory string as a column's text: a BMPString's UCS-2 in UTF-8.
 std::string ColumnText(const DirectoryText& text) {
     if (text.type != kBmpString) return {text.data.begin(), text.data.end()};
-    std::string out;
-    for (std::size_t i = 0; i + 1 < text.data.size(); i += 2) {
-        const unsigned c = text.data[i] * 256u + text.data[i + 1];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < text.data.size(); i += 2)
+        units += static_cast<char16_t>(text.data[i] * 256u + text.data[i + 1]);
+    return com::FromUtf16(units);
 }
 
 std::string ColumnText(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
