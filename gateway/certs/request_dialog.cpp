@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <span>
 
 #include "certs/document.h"
 
@@ -193,6 +195,59 @@ bool PrepareCertificateRequest(RequestKit& kit, RoleContext& context, const Requ
                                          request.merchant_acquirer_bin, &kCommName);
     }
     return result == 0;
+}
+
+namespace {
+
+setkit::desk::DirectoryText Directory(const TypedText& text) {
+    return {text.type, {text.text.begin(), text.text.end()}};
+}
+
+std::span<const std::uint8_t> Octets(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+int ToolkitRequests::AddKeySet(RoleContext& context, const CertificateRequest& request, long& id) {
+    namespace desk = setkit::desk;
+    const desk::DirectoryText brand = Directory(request.brand);
+    switch (request.role) {
+        case kCardholder:
+            return desk::SC_AddKeySet(context.kit, brand, Octets(request.pan),
+                                      Octets(request.expiry), 1, {}, id);
+        case kMerchant:
+            return desk::SM_AddKeySet(context.kit, brand, Octets(request.merchant_acquirer_bin),
+                                      Directory(request.merchant_id), 1, id);
+        case kAcquirer:
+            return desk::SA_AddKeySet(context.kit, brand, Octets(request.acquirer_bin), 1, id);
+        default:
+            return 0;
+    }
+}
+
+int ToolkitRequests::AddMerchantBrand(int role_id, RoleContext& context, const TypedText& brand,
+                                      const TypedText& merchant_id,
+                                      const std::string& acquirer_bin,
+                                      const std::string* comm_name) {
+    namespace desk = setkit::desk;
+    if (role_id == kMerchant)
+        return desk::SM_AddMerchantBrand(context.kit, Directory(brand), Directory(merchant_id),
+                                         Octets(acquirer_bin), comm_name ? *comm_name : "");
+    if (role_id == kAcquirer)
+        return desk::SA_AddMerchantBrand(context.kit, Directory(brand), Directory(merchant_id),
+                                         Octets(acquirer_bin));
+    return 0;
+}
+
+int AddMerchantBrandFromForm(RequestKit& kit, RoleContext& context, const RequestDialog& dialog,
+                             int role_id) {
+    const TypedText brand{19, dialog.Text(kBrandBox)};
+    const TypedText merchant_id{19, dialog.Text(kBrandMerchantId)};
+    const std::string comm_name = dialog.Text(kCommName);
+    return AddMerchantBrandForRole(kit, role_id, context, brand, merchant_id,
+                                   dialog.Text(kAcquirerBin),
+                                   dialog.Has(kCommName) ? &comm_name : nullptr);
 }
 
 }  // namespace certs

@@ -96,6 +96,15 @@ class RequestKit {
                                  const std::string* comm_name) = 0;
 };
 
+// The calls on the context's started role kit.
+class ToolkitRequests : public RequestKit {
+  public:
+    int AddKeySet(RoleContext& context, const CertificateRequest& request, long& id) override;
+    int AddMerchantBrand(int role_id, RoleContext& context, const TypedText& brand,
+                         const TypedText& merchant_id, const std::string& acquirer_bin,
+                         const std::string* comm_name) override;
+};
+
 // Logs "Generating a new key set..." and has the role's kit add one; other roles give 0.
 int AddKeySetForRole(RequestKit& kit, RoleContext& context, const CertificateRequest& request,
                      long& id);
@@ -110,5 +119,10 @@ int AddMerchantBrandForRole(RequestKit& kit, int role_id, RoleContext& context,
 // exchange may start.
 bool PrepareCertificateRequest(RequestKit& kit, RoleContext& context, const RequestDialog& dialog,
                                int role_id, CertificateRequest& request);
+
+// The OK of forms 163 and 165: the merchant brand from the form's fields, with its
+// communication name on 163. The kit's result.
+int AddMerchantBrandFromForm(RequestKit& kit, RoleContext& context, const RequestDialog& dialog,
+                             int role_id);
 
 }  // namespace certs

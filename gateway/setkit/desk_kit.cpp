@@ -1,9 +1,11 @@
 #include "setkit/desk_kit.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 #include <openssl/x509.h>
+#include <openssl/rsa.h>
 #include <sqlext.h>
 #include <sys/random.h>
 
@@ -14,6 +16,7 @@
 #include <memory>
 #include <new>
 
+#include "com/com.h"
 #include "setkit/kit_internal.h"
 #include "svc/certificate.h"
 
@@ -542,6 +545,184 @@ int ProcessMessage(Kit* kit, std::span<const std::uint8_t> message, const std::s
     // The message exchanges come with the certificate requests; none is handled yet.
     Notice(*kit->callouts, SE_Unimplemented);
     return SE_Unimplemented;
+}
+
+namespace {
+
+constexpr int kPrintableString = 19, kBmpString = 30;
+
+// A directory string as a column's text: a BMPString's UCS-2 in UTF-8.
+std::string ColumnText(const DirectoryText& text) {
+    if (text.type != kBmpString) return {text.data.begin(), text.data.end()};
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < text.data.size(); i += 2)
+        units += static_cast<char16_t>(text.data[i] * 256u + text.data[i + 1]);
+    return com::FromUtf16(units);
+}
+
+std::string ColumnText(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
+
+int Refuse(Kit& kit, int code) {
+    Notice(*kit.callouts, code);
+    return code;
+}
+
+// A fresh RSA key as PKCS #8 DER; empty when none could be made.
+std::vector<std::uint8_t> NewKey() {
+    std::vector<std::uint8_t> der;
+    EVP_PKEY* key = EVP_RSA_gen(1024);
+    PKCS8_PRIV_KEY_INFO* info = key ? EVP_PKEY2PKCS8(key) : nullptr;
+    unsigned char* out = nullptr;
+    const int size = info ? i2d_PKCS8_PRIV_KEY_INFO(info, &out) : -1;
+    if (size > 0) {
+        der.assign(out, out + size);
+        OPENSSL_clear_free(out, static_cast<std::size_t>(size));
+    }
+    PKCS8_PRIV_KEY_INFO_free(info);
+    EVP_PKEY_free(key);
+    return der;
+}
+
+void Append(std::vector<std::uint8_t>& plain, std::span<const std::uint8_t> field) {
+    const auto size = static_cast<std::uint32_t>(field.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        plain.push_back(static_cast<std::uint8_t>(size >> shift));
+    plain.insert(plain.end(), field.begin(), field.end());
+}
+
+// What a key set seals: its keys and, for a card, the card number, expiry and card nonce, each
+// as a 4-byte big-endian length and its bytes.
+struct KeySetData {
+    std::string entity_id;
+    DirectoryText brand;
+    int is_current = 1;
+    bool exchange_key = false;
+    std::span<const std::uint8_t> pan, expiry, card_nonce;
+};
+
+int AddKeySet(Kit& kit, const KeySetData& data, long& key_set_id) {
+    long id = 0;
+    while (id == 0) {
+        std::uint8_t bytes[4];
+        if (RAND_bytes(bytes, sizeof bytes) != 1) return Refuse(kit, SE_RandomNumber);
+        id = static_cast<long>(((bytes[0] & 0x7Fu) << 24) | (bytes[1] << 16) | (bytes[2] << 8) |
+                               bytes[3]);
+    }
+    std::vector<std::uint8_t> plain;
+    for (int i = 0; i < (data.exchange_key ? 2 : 1); ++i) {
+        std::vector<std::uint8_t> key = NewKey();
+        if (key.empty()) return Refuse(kit, SE_InternalRoutine);
+        Append(plain, key);
+        OPENSSL_cleanse(key.data(), key.size());
+    }
+    Append(plain, data.pan);
+    Append(plain, data.expiry);
+    Append(plain, data.card_nonce);
+    Secret master;
+    std::memcpy(master.bytes, kit.master_key, kKeySize);
+    std::vector<std::uint8_t> sealed;
+    const bool ok =
+        Seal(master, "KeySet " + std::to_string(id), plain.data(), plain.size(), sealed);
+    OPENSSL_cleanse(plain.data(), plain.size());
+    if (!ok) return Refuse(kit, SE_InternalRoutine);
+    const long now = static_cast<long>(std::time(nullptr));
+    if (int r = Run(kit,
+                    "insert into KeySet (creationdate, lastupdatedate, keysetid, entityid, "
+                    "brandidtype, brandid, iscurrent, encrypteddata) "
+                    "values (?, ?, ?, ?, ?, ?, ?, ?)",
+                    {Number(now), Number(now), Number(id), Text(data.entity_id),
+                     Number(data.brand.type), Text(ColumnText(data.brand)),
+                     Number(data.is_current), Bytes(sealed)}))
+        return Refuse(kit, r);
+    key_set_id = id;
+    return kOk;
+}
+
+int AddMerchantBrand(Kit& kit, const DirectoryText& brand, const DirectoryText& merchant_id,
+                     std::span<const std::uint8_t> acquirer_bin, const std::string* comm_name) {
+    const std::string merchant = ColumnText(merchant_id), brand_text = ColumnText(brand);
+    long key_set = 0;
+    if (comm_name) {
+        Statement statement(kit.hdbc);
+        std::vector<Value> key = {Text(merchant), Number(brand.type), Text(brand_text)};
+        if (!SQL_SUCCEEDED(Execute(kit, statement,
+                                   "select keysetid from KeySet where entityid = ? and "
+                                   "brandidtype = ? and brandid = ?",
+                                   key)))
+            return Refuse(kit, SE_MerchantBrand);
+        std::vector<std::uint8_t> text;
+        if (SQL_SUCCEEDED(SQLFetch(statement.handle)) &&
+            ReadColumn(statement.handle, 1, SQL_C_CHAR, text))
+            key_set = std::strtol(std::string(text.begin(), text.end()).c_str(), nullptr, 10);
+    }
+    const long now = static_cast<long>(std::time(nullptr));
+    std::vector<Value> values = {Number(now),        Number(now),
+                                 Number(merchant_id.type), Text(merchant),
+                                 Number(brand.type), Text(brand_text),
+                                 Text(ColumnText(acquirer_bin)), Number(key_set)};
+    std::string sql =
+        "insert into MerchBrand (creationdate, lastupdatedate, merchantidtype, merchantid, "
+        "brandidtype, brandid, merchantbin, merchkeysetid";
+    if (comm_name) {
+        sql += ", acqcommname) values (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        values.push_back(Text(*comm_name));
+    } else {
+        sql += ") values (?, ?, ?, ?, ?, ?, ?, ?)";
+    }
+    if (Run(kit, sql, std::move(values)) != kOk) return Refuse(kit, SE_MerchantBrand);
+    return kOk;
+}
+
+// The keyed digest that names a card's key set without its number.
+std::string CardEntity(const Kit& kit, std::span<const std::uint8_t> pan) {
+    std::uint8_t digest[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    if (!HMAC(EVP_sha256(), kit.master_key, static_cast<int>(kKeySize), pan.data(), pan.size(),
+              digest, &size))
+        return {};
+    return Base64(digest, size);
+}
+
+}  // namespace
+
+int SC_AddKeySet(Kit* kit, const DirectoryText& brand, std::span<const std::uint8_t> pan,
+                 std::span<const std::uint8_t> expiry, int is_current,
+                 std::span<const std::uint8_t> card_nonce, long& key_set_id) {
+    if (!kit) return SE_InvalidArgument;
+    if (pan.size() >= 20) return Refuse(*kit, SE_InvalidArgument);
+    const std::string entity = CardEntity(*kit, pan);
+    if (entity.empty()) return Refuse(*kit, SE_InternalRoutine);
+    return AddKeySet(*kit, {entity, brand, is_current, false, pan, expiry, card_nonce}, key_set_id);
+}
+
+int SM_AddKeySet(Kit* kit, const DirectoryText& brand, std::span<const std::uint8_t>,
+                 const DirectoryText& merchant_id, int is_current, long& key_set_id) {
+    if (!kit) return SE_InvalidArgument;
+    if (merchant_id.type != kPrintableString && merchant_id.type != kBmpString)
+        return Refuse(*kit, SE_InvalidArgument);
+    return AddKeySet(*kit, {ColumnText(merchant_id), brand, is_current, true, {}, {}, {}},
+                     key_set_id);
+}
+
+int SA_AddKeySet(Kit* kit, const DirectoryText& brand, std::span<const std::uint8_t> acquirer_bin,
+                 int is_current, long& key_set_id) {
+    if (!kit) return SE_InvalidArgument;
+    if (acquirer_bin.size() != 6) return Refuse(*kit, SE_InvalidArgument);
+    return AddKeySet(*kit, {ColumnText(acquirer_bin), brand, is_current, true, {}, {}, {}},
+                     key_set_id);
+}
+
+int SM_AddMerchantBrand(Kit* kit, const DirectoryText& brand, const DirectoryText& merchant_id,
+                        std::span<const std::uint8_t> acquirer_bin, std::string_view comm_name) {
+    if (!kit) return SE_InvalidArgument;
+    const std::string comm(comm_name);
+    return AddMerchantBrand(*kit, brand, merchant_id, acquirer_bin, &comm);
+}
+
+int SA_AddMerchantBrand(Kit* kit, const DirectoryText& brand, const DirectoryText& merchant_id,
+                        std::span<const std::uint8_t> acquirer_bin) {
+    if (!kit) return SE_InvalidArgument;
+    return AddMerchantBrand(*kit, brand, merchant_id, acquirer_bin, nullptr);
 }
 
 }  // namespace setkit::desk

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace setkit::desk {
@@ -25,7 +26,9 @@ inline constexpr int SE_Unimplemented = 2446;
 inline constexpr int SE_InvalidPin = 2453;
 inline constexpr int SE_Database = 2460;
 inline constexpr int SE_InvalidArgument = 2462;
+inline constexpr int SE_MerchantBrand = 2468;
 inline constexpr int SE_RandomNumber = 2473;
+inline constexpr int SE_InternalRoutine = 2482;
 inline constexpr int SE_InvalidRoot = 2483;
 
 inline constexpr std::size_t kSeedSize = 256;
@@ -149,6 +152,28 @@ int DeleteCertificateTransfer(Kit* kit, const std::string& lidee);
 int DeleteKeySet(Kit* kit, long key_set_id);
 int DeleteMerchantBrand(Kit* kit, long merchant_id_type, const std::string& merchant_id,
                         long brand_id_type, const std::string& brand_id);
+
+// Key sets and merchant brands. A new key set has a random 31-bit id, freshly generated RSA
+// keys (a signature key; a merchant's and an acquirer's also a key-exchange key) sealed under
+// the master key, and `is_current` in its row; the id comes back in `key_set_id`. A card's row
+// names its entity by a keyed digest of the card number, which is kept only sealed.
+// Refused with 2462: a card number of 20 or more characters, a merchant ID that is neither a
+// PrintableString (19) nor a BMPString (30), an acquirer BIN whose length is not 6.
+int SC_AddKeySet(Kit* kit, const DirectoryText& brand, std::span<const std::uint8_t> pan,
+                 std::span<const std::uint8_t> expiry, int is_current,
+                 std::span<const std::uint8_t> card_nonce, long& key_set_id);
+// The merchant's acquirer BIN is not kept.
+int SM_AddKeySet(Kit* kit, const DirectoryText& brand, std::span<const std::uint8_t> acquirer_bin,
+                 const DirectoryText& merchant_id, int is_current, long& key_set_id);
+int SA_AddKeySet(Kit* kit, const DirectoryText& brand, std::span<const std::uint8_t> acquirer_bin,
+                 int is_current, long& key_set_id);
+// A MerchBrand row of the merchant and brand (2468 when it cannot be written, one already
+// there included); the merchant's names the key set it holds for the brand, when there is one,
+// and the acquirer's communication name.
+int SM_AddMerchantBrand(Kit* kit, const DirectoryText& brand, const DirectoryText& merchant_id,
+                        std::span<const std::uint8_t> acquirer_bin, std::string_view comm_name);
+int SA_AddMerchantBrand(Kit* kit, const DirectoryText& brand, const DirectoryText& merchant_id,
+                        std::span<const std::uint8_t> acquirer_bin);
 
 // The SET message type a message wrapper carries (0 to 32), -1 when it is not one.
 int DecodeWrapper(std::span<const std::uint8_t> message);

@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "certs/browser.h"
+#include "certs/request_dialog.h"
+#include "certs/requests.h"
 #include "forward_db/data_source.h"
 
 namespace {
@@ -300,6 +302,113 @@ TEST_F(Desk, MessageEventsLogTheirLinesAndShowTheRegistrationForm) {
     EXPECT_EQ(0, cardholder.Message(regform));
     EXPECT_EQ(std::vector<std::string>{"Processing Cardholder RegFormRes"}, log_.lines);
     EXPECT_EQ(std::vector<int>({4000, 2000}), bases);
+}
+
+TEST_F(Desk, AddNewKeysetAndMerchantBrandsGoToTheKit) {
+    InstallMerchant();
+    certs::RoleContext& merchant = *doc_.current();
+    certs::ToolkitRequests kit;
+    certs::WakeupMessage& wakeup = doc_.Wakeup(certs::kMerchant);
+    const auto dialog = [&](int form, std::vector<std::pair<int, std::string>> fields, bool add) {
+        certs::RequestDialog d(form, wakeup);
+        for (auto& [id, text] : fields) d.Control(id)->text = text;
+        if (add) d.SetAddNewKeySet(true);
+        return d;
+    };
+    const auto column = [&](const std::string& sql) {
+        std::vector<std::string> values;
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, setkit::desk::Connection(merchant.kit), &statement);
+        if (SQL_SUCCEEDED(SQLExecDirect(
+                statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)))
+            while (SQL_SUCCEEDED(SQLFetch(statement))) {
+                char text[256] = {};
+                SQLLEN length = 0;
+                SQLGetData(statement, 1, SQL_C_CHAR, text, sizeof text, &length);
+                values.emplace_back(length == SQL_NULL_DATA ? "(null)" : text);
+            }
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        return values;
+    };
+
+    // A merchant request with Add New Keyset: the key set, then the brand named "acq".
+    certs::CertificateRequest request;
+    ASSERT_TRUE(certs::PrepareCertificateRequest(
+        kit, merchant,
+        dialog(140, {{certs::kBrandBox, "Atlas"}, {certs::kMerchantAcquirerBin, "123456"},
+                     {certs::kMerchantIdBox, "M1"}, {certs::kKeySetBox, "7"}},
+               true),
+        certs::kMerchant, request))
+        << log_.lines.back();
+    EXPECT_NE(7, request.key_set_id);
+    EXPECT_FALSE(request.key_set_only);
+    EXPECT_EQ(std::vector<std::string>{"M1 Atlas"},
+              column("select entityid || ' ' || brandid from KeySet where keysetid = " +
+                     std::to_string(request.key_set_id)));
+    EXPECT_EQ(std::vector<std::string>{"M1 Atlas 123456 acq " + std::to_string(request.key_set_id)},
+              column("select merchantid || ' ' || brandid || ' ' || merchantbin || ' ' || "
+                     "acqcommname || ' ' || merchkeysetid from MerchBrand"));
+    const std::vector<std::string> order(log_.lines.end() - 3, log_.lines.end());
+    EXPECT_EQ((std::vector<std::string>{"Generating a new key set...", "Adding merchant brand...",
+                                        "Finished"}),
+              order);
+
+    // Add New Keyset alone (143): the key set is added and no exchange starts, but the
+    // Certificate table is shown.
+    ASSERT_TRUE(certs::PrepareCertificateRequest(
+        kit, merchant,
+        dialog(143, {{certs::kBrandBox, "Atlas"}, {certs::kMerchantIdBox, "M2"}}, false),
+        certs::kMerchant, request));
+    EXPECT_TRUE(request.key_set_only);
+    EXPECT_EQ(2u, column("select keysetid from KeySet").size());
+    certs::Requests requests(doc_);
+    std::vector<int> posted;
+    requests.post_command = [&](int command) { posted.push_back(command); };
+    int starts = 0;
+    requests.StartRequestThread(merchant, {[&](certs::RoleContext&) { return ++starts; }, {}},
+                                request.key_set_only);
+    requests.Join();
+    EXPECT_EQ(0, starts);
+    EXPECT_EQ(std::vector<int>{certs::kShowCertificates}, posted);
+
+    // The same merchant and brand again: the kit's refusal stops the request.
+    EXPECT_FALSE(certs::PrepareCertificateRequest(
+        kit, merchant,
+        dialog(143, {{certs::kBrandBox, "Atlas"}, {certs::kMerchantIdBox, "M2"}}, false),
+        certs::kMerchant, request));
+
+    // Form 165 writes the acquirer's brand row without a communication name.
+    EXPECT_EQ(0, certs::AddMerchantBrandFromForm(
+                     kit, merchant,
+                     dialog(165, {{certs::kBrandBox, "Zenith"}, {certs::kAcquirerBin, "654321"},
+                                  {certs::kBrandMerchantId, "M3"}},
+                            false),
+                     certs::kAcquirer));
+    EXPECT_EQ(std::vector<std::string>{"654321 (null)"},
+              column("select merchantbin || ' ' || ifnull(acqcommname, '(null)') from MerchBrand "
+                     "where merchantid = 'M3'"));
+
+    // An acquirer BIN of 5 characters is refused and no key set is added; 6 are taken.
+    const std::size_t rows = column("select keysetid from KeySet").size();
+    EXPECT_FALSE(certs::PrepareCertificateRequest(
+        kit, merchant, dialog(138, {{certs::kAcquirerBin, "12345"}}, true), certs::kAcquirer,
+        request));
+    EXPECT_TRUE(log_.Has("2462")) << log_.lines.back();
+    EXPECT_EQ(rows, column("select keysetid from KeySet").size());
+    ASSERT_TRUE(certs::PrepareCertificateRequest(
+        kit, merchant, dialog(141, {{certs::kAcquirerBin, "123456"}}, false), certs::kAcquirer,
+        request));
+    EXPECT_EQ(rows + 1, column("select keysetid from KeySet").size());
+
+    // A card's key set: its number is not in the request after the addition.
+    ASSERT_TRUE(certs::PrepareCertificateRequest(
+        kit, merchant,
+        dialog(142, {{certs::kBrandBox, "Atlas"}, {certs::kPanBox, "4111111111111111"},
+                     {certs::kExpiryBox, "202912"}},
+               false),
+        certs::kCardholder, request));
+    EXPECT_EQ("", request.pan);
+    EXPECT_EQ(rows + 2, column("select keysetid from KeySet").size());
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "forward_db/data_source.h"
@@ -276,6 +278,99 @@ TEST_F(DeskKit, LoadedCertificatesAreStoredAndCheckedAgainstTheRoot) {
     const std::size_t tab = key[0].find('\t');
     ASSERT_EQ(0, desk::DeleteCertificate(kit_, key[0].substr(0, tab), key[0].substr(tab + 1)));
     EXPECT_EQ(5u, Column("select thumbprint from Cert").size());
+}
+
+desk::DirectoryText Typed(const char* text, int type = 19) {
+    const std::span<const std::uint8_t> bytes = Text(text);
+    return {type, {bytes.begin(), bytes.end()}};
+}
+
+TEST_F(DeskKit, KeySetsRefuseWhatTheirRoleCannotCarry) {
+    ASSERT_EQ(0, Install(Role::kMerchant));
+    const desk::DirectoryText brand = Typed("Atlas");
+    long id = -1;
+    const struct {
+        const char* what;
+        std::function<int()> add;
+    } refused[] = {
+        {"card number of 20", [&] {
+             return desk::SC_AddKeySet(kit_, brand, Text("41111111111111111111"), Text("202912"),
+                                       1, {}, id);
+         }},
+        {"merchant id as UTF8String",
+         [&] { return desk::SM_AddKeySet(kit_, brand, Text("123456"), Typed("M1", 12), 1, id); }},
+        {"merchant id as IA5String",
+         [&] { return desk::SM_AddKeySet(kit_, brand, Text("123456"), Typed("M1", 22), 1, id); }},
+        {"BIN of 5", [&] { return desk::SA_AddKeySet(kit_, brand, Text("12345"), 1, id); }},
+        {"BIN of 7", [&] { return desk::SA_AddKeySet(kit_, brand, Text("1234567"), 1, id); }},
+        {"BIN empty", [&] { return desk::SA_AddKeySet(kit_, brand, {}, 1, id); }},
+    };
+    for (const auto& c : refused) {
+        callouts_.notices.clear();
+        EXPECT_EQ(desk::SE_InvalidArgument, c.add()) << c.what;
+        EXPECT_EQ(std::vector<std::string>{"2462 "}, callouts_.notices) << c.what;
+    }
+    EXPECT_EQ(-1, id);
+    EXPECT_TRUE(Column("select keysetid from KeySet").empty());
+    // No kit: refused without a notice.
+    EXPECT_EQ(desk::SE_InvalidArgument, desk::SA_AddKeySet(nullptr, brand, Text("123456"), 1, id));
+}
+
+TEST_F(DeskKit, KeySetsAndMerchantBrandsAreWrittenAsRows) {
+    ASSERT_EQ(0, Install(Role::kMerchant));
+    const desk::DirectoryText brand = Typed("Atlas");
+    long card = 0, merchant = 0, bmp = 0, acquirer = 0;
+    ASSERT_EQ(0, desk::SC_AddKeySet(kit_, brand, Text("4111111111111111111"), Text("202912"), 1,
+                                    {}, card))
+        << ::testing::PrintToString(callouts_.notices);
+    ASSERT_EQ(0, desk::SM_AddKeySet(kit_, brand, Text("999999"), Typed("M1"), 1, merchant));
+    const desk::DirectoryText bmp_id = {30, {0x00, 'M', 0x00, 0xE9}};  // "Mé"
+    ASSERT_EQ(0, desk::SM_AddKeySet(kit_, brand, {}, bmp_id, 0, bmp));
+    ASSERT_EQ(0, desk::SA_AddKeySet(kit_, Typed("Zenith"), Text("123456"), 1, acquirer));
+    for (long id : {card, merchant, bmp, acquirer}) {
+        EXPECT_GT(id, 0);
+        EXPECT_LE(id, 0x7FFFFFFFL);
+    }
+    EXPECT_EQ(4u, std::set<long>({card, merchant, bmp, acquirer}).size());
+
+    const auto row = [&](long id) {
+        const std::vector<std::string> rows =
+            Column("select entityid || '|' || brandidtype || '|' || brandid || '|' || iscurrent "
+                   "|| '|' || (envissuername is null) || (envserialnumber is null) from KeySet "
+                   "where keysetid = " + std::to_string(id));
+        return rows.size() == 1 ? rows[0] : "rows: " + std::to_string(rows.size());
+    };
+    EXPECT_EQ("M1|19|Atlas|1|11", row(merchant));
+    EXPECT_EQ("M\xC3\xA9|19|Atlas|0|11", row(bmp));
+    EXPECT_EQ("123456|19|Zenith|1|11", row(acquirer));
+    // The card's row names neither its number nor its expiry, in its columns or its sealed data.
+    const std::string card_row = row(card);
+    EXPECT_EQ("|19|Atlas|1|11", card_row.substr(card_row.find('|')));
+    EXPECT_EQ(std::string::npos, card_row.find("4111111111"));
+    EXPECT_EQ(std::vector<std::string>{"0"},
+              Column("select count(*) from KeySet where "
+                     "instr(hex(encrypteddata), hex('4111111111')) or "
+                     "instr(hex(encrypteddata), hex('202912')) or length(encrypteddata) < 600"));
+    // One key set per entity and brand.
+    long again = 0;
+    EXPECT_EQ(desk::SE_Database, desk::SM_AddKeySet(kit_, brand, {}, Typed("M1"), 1, again));
+    EXPECT_EQ(0, again);
+
+    ASSERT_EQ(0, desk::SM_AddMerchantBrand(kit_, brand, Typed("M1"), Text("999999"), "acq"));
+    ASSERT_EQ(0, desk::SA_AddMerchantBrand(kit_, Typed("Zenith"), Typed("M2"), Text("123456")));
+    EXPECT_EQ((std::vector<std::string>{
+                  "19|M1|19|Atlas|999999|" + std::to_string(merchant) + "|acq",
+                  "19|M2|19|Zenith|123456|0|(none)"}),
+              Column("select merchantidtype || '|' || merchantid || '|' || brandidtype || '|' || "
+                     "brandid || '|' || merchantbin || '|' || merchkeysetid || '|' || "
+                     "ifnull(acqcommname, '(none)') from MerchBrand order by merchantid"));
+    callouts_.notices.clear();
+    EXPECT_EQ(desk::SE_MerchantBrand,
+              desk::SM_AddMerchantBrand(kit_, brand, Typed("M1"), Text("999999"), "acq"));
+    EXPECT_EQ("2468 ", callouts_.notices.back());
+    // The browser's delete takes the row by its key.
+    ASSERT_EQ(0, desk::DeleteMerchantBrand(kit_, 19, "M1", 19, "Atlas"));
+    EXPECT_EQ(1u, Column("select merchantid from MerchBrand").size());
 }
 
 TEST(DeskWrapper, TheMessageTypeIsTheTagOfTheWrappedMessage) {
