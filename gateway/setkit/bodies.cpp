@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <openssl/rand.h>
+
 #include "asn1/asn1_coder.h"
 #include "asn1/der_engine.h"
 #include "asn1/set_module.h"
@@ -215,6 +217,41 @@ bool EncodePInitReq(const PInitReqData& request, std::vector<std::uint8_t>& body
                                  static_cast<std::size_t>(std::max(0, request.brand_id.length)));
     value.bin = Octets(request.bin, std::strlen(request.bin));
     return vklasn::Encode(VKLMessageBodyType(0), &value, body, nullptr);
+}
+
+}  // namespace setkit
+
+namespace setkit {
+
+bool EncodeInqReq(const CardholderInquiry& inquiry, std::vector<std::uint8_t>& body) {
+    body.clear();
+    TVKLInqReqData data{};
+    data.transIDs.bit_mask = TVKLTransIDs::localID_M_present;
+    data.transIDs.localID_C = Octets(inquiry.lid_c);
+    data.transIDs.localID_M = Octets(inquiry.lid_m);
+    data.transIDs.xID = Octets(inquiry.xid);
+    data.transIDs.pReqDate = internal::SetDateNow();
+    data.transIDs.language = Octets(inquiry.language.data(), inquiry.language.size());
+    data.rrpid = Octets(inquiry.rrpid);
+    data.chall_C2 = Octets(inquiry.chall_c2);
+    return vklasn::Encode(VKLMessageBodyType(4), &data, body, nullptr);
+}
+
+bool EncodeError(std::int32_t code, std::span<const std::uint8_t> refused,
+                 std::vector<std::uint8_t>& body) {
+    body.clear();
+    unsigned char nonce[20];
+    if (RAND_bytes(nonce, sizeof nonce) != 1) return false;
+    // Without the refused message's header the Error carries an empty one.
+    static const unsigned char kEmpty[] = {0x30, 0x00};
+    TVKLErrorTBS error{};
+    error.errorCode = code;
+    error.errorNonce = Octets(nonce, sizeof nonce);
+    error.errorMsg = refused.empty()
+                         ? TVKLOpenType{0, sizeof kEmpty, const_cast<unsigned char*>(kEmpty), nullptr}
+                         : TVKLOpenType{0, static_cast<std::uint32_t>(refused.size()),
+                                        const_cast<unsigned char*>(refused.data()), nullptr};
+    return vklasn::Encode(VKLMessageBodyType(999), &error, body, nullptr);
 }
 
 }  // namespace setkit

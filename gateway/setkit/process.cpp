@@ -485,6 +485,68 @@ int ProcessAuthRes(ToolkitAppContext& context, const Toolkit* handle, Pool* pool
     return Send(context, message, errors, "PRes");
 }
 
+// The merchant's side of an InqReq: the cardholder asks how its purchase stands; the merchant
+// signs the purchase's completion back under the inquiry's RRPID and challenge.
+int ProcessInqReq(ToolkitAppContext& context, const Toolkit* handle, Pool* pool,
+                  const WrapperHeader& header, std::span<const std::uint8_t> body,
+                  Errors& errors) {
+    TVKLInqReqData* data = nullptr;
+    if (const int r = DecodeInto(pool, VKLMessageBodyType(4), body, data); r != kOk)
+        return errors.Push(r, "InqReq");
+    InqReqData request;
+    CopyId(data->transIDs.localID_C, request.lid_c);
+    CopyId(data->transIDs.localID_M, request.lid_m);
+    CopyId(data->transIDs.xID, request.xid);
+    CopyId(data->rrpid, request.rrpid);
+    errors.SetLocalId(request.lid_m);
+    if (header.rrpid.length && !SameId(header.rrpid, request.rrpid))
+        return errors.Push(2428, "InqReq");  // SE_RRPIDMismatch
+    if (header.xid.length && !SameId(header.xid, request.xid))
+        return errors.Push(2429, "InqReq");  // SE_XIDMismatch
+    PaymentRecord* record = nullptr;
+    int not_found = 0;
+    if (GetPaymentRecordByXid(context, pool, request.xid, record, not_found) != kOk)
+        return errors.Push(SE_DatabaseError, "MerchPayTrans1");
+    if (not_found) return errors.Push(SE_RecordNotFound, "MerchPayTrans1");
+    if (!SameId(record->lid_m, request.lid_m)) return errors.Push(2426, "InqReq");
+    if (!SameId(record->lid_c, request.lid_c)) return errors.Push(2425, "InqReq");
+    // Until the gateway has answered there is no completion to report.
+    if (!record->completion_code_present)
+        return errors.Push(SE_MsgState, "InqReq: purchase not completed");
+    if (context.callouts && context.callouts->inq_req &&
+        context.callouts->inq_req(context, pool, request) != kOk)
+        return errors.Push(SE_BusinessRule, "SXM_ProcessInqReq");
+
+    errors.SetState(kGeneratingResponse);
+    TVKLPResData res{};
+    res.transIDs = data->transIDs;
+    res.rrpid = data->rrpid;
+    res.chall_C = data->chall_C2;
+    res.completionCode = record->completion_code;
+    std::vector<std::uint8_t> res_der, res_signed, message;
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_PResData), &res, res_der, nullptr))
+        return errors.Push(SE_ASN1Encoding, "InqResData");
+    if (const int r = SignAsMerchant(*handle, VKLASN_id_set_content_PResData, res_der, res_signed);
+        r != kOk)
+        return errors.Push(r, "InqRes");
+    WrapperHeader out;
+    out.lid_c = request.lid_c;
+    out.lid_m = request.lid_m;
+    out.xid = request.xid;
+    out.rrpid = request.rrpid;
+    if (!EncodeWrapper(out, kInqRes, res_signed, message))
+        return errors.Push(SE_ASN1Encoding, "InqRes");
+    return Send(context, message, errors, "InqRes");
+}
+
+// A peer's Error: what it refused is reported; nothing is answered.
+int ProcessError(Pool* pool, std::span<const std::uint8_t> body, Errors& errors) {
+    TVKLErrorTBS* error = nullptr;
+    if (const int r = DecodeInto(pool, VKLMessageBodyType(999), body, error); r != kOk)
+        return errors.Push(r, "Error");
+    return errors.Push(SE_ErrorMessage, "Error " + std::to_string(error->errorCode));
+}
+
 // The gateway's signed data in a sealed body of `choice`, opened with the merchant's key-exchange
 // key; only the gateway the merchant envelopes for may have signed it.
 template <typename T>
@@ -611,6 +673,14 @@ int DecodeMerchantBody(Pool* pool, int kind, std::span<const std::uint8_t> body)
             TVKLOIData* oi = nullptr;
             return DecodePReqBody(pool, body, preq, oi);
         }
+        case kInqReq: {
+            TVKLInqReqData* data = nullptr;
+            return DecodeInto(pool, VKLMessageBodyType(4), body, data);
+        }
+        case kError: {
+            TVKLErrorTBS* error = nullptr;
+            return DecodeInto(pool, VKLMessageBodyType(999), body, error);
+        }
         case kAuthRes: {
             TVKLAuthRes* res = nullptr;
             return DecodeInto(pool, VKLMessageBodyType(7), body, res);
@@ -669,6 +739,10 @@ int ProcessMessage(ToolkitAppContext& context, const Toolkit* handle,
             return ProcessPInitReq(context, handle, pool, header, body, errors);
         case kPReq:
             return ProcessPReq(context, handle, pool, header, body, errors);
+        case kInqReq:
+            return ProcessInqReq(context, handle, pool, header, body, errors);
+        case kError:
+            return ProcessError(pool, body, errors);
         case kAuthRes:
             return ProcessAuthRes(context, handle, pool, header, body, errors);
         case kCapRes:

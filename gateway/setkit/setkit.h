@@ -33,6 +33,7 @@ inline constexpr int SE_DatabaseError = 2501;
 inline constexpr int SE_ASN1Encoding = 2505;
 inline constexpr int SE_ASN1Decoding = 2506;
 inline constexpr int SE_Unimplemented = 2513;
+inline constexpr int SE_ErrorMessage = 2522;  // a peer answered with an Error
 
 // A SET identifier (LID-M, XID, RRPID): its length and up to 20 bytes.
 struct SetId {
@@ -185,6 +186,11 @@ struct BatchAdminResData {
     std::int32_t error_code = 0;
 };
 
+// What the kit read of an InqReq: the transaction asked about and the inquiry's RRPID.
+struct InqReqData {
+    SetId lid_c, lid_m, xid, rrpid;
+};
+
 // The service's callouts; each returns 0, or SE_BusinessRule to make the kit refuse the message.
 // A null entry answers 0.
 struct Callouts {
@@ -200,6 +206,7 @@ struct Callouts {
                         ResultBlock& result) = nullptr;
     int (*auth_res)(ToolkitAppContext& context, Pool* pool, const AuthResData& response,
                     ResultBlock& result) = nullptr;
+    int (*inq_req)(ToolkitAppContext& context, Pool* pool, const InqReqData& request) = nullptr;
     int (*cap_res)(ToolkitAppContext& context, Pool* pool, const CapResData& response,
                    ResultBlock& result) = nullptr;
     int (*batch_admin_res)(ToolkitAppContext& context, Pool* pool,
@@ -294,7 +301,7 @@ int ProcessMessage(ToolkitAppContext& context, const Toolkit* handle,
                    std::span<const std::uint8_t> message, ProcessStatus& status);
 
 // Decodes the body of a message the merchant reads (PInitReq, PReq with its order information,
-// AuthRes, CapRes, BatchAdminRes) as ProcessMessage does, before any check: 0, SE_ASN1Decoding,
+// InqReq, AuthRes, CapRes, BatchAdminRes, Error) as ProcessMessage does, before any check: 0, SE_ASN1Decoding,
 // SE_Memory, or SE_Unimplemented for another kind.
 int DecodeMerchantBody(Pool* pool, int kind, std::span<const std::uint8_t> body);
 
@@ -322,6 +329,21 @@ struct CardholderPurchase {
 };
 // The body of the PReq (wrap it with EncodeWrapper and kPReq); false when it cannot be made.
 bool EncodePReq(const CardholderPurchase& purchase, std::vector<std::uint8_t>& body);
+
+// The cardholder's side of an InqReq, for the kit's test peers: asks about the purchase of
+// `lid_c`, `lid_m`, `xid` under the inquiry's own `rrpid` and challenge. Wrap it with
+// EncodeWrapper and kInqReq; false when it cannot be made.
+struct CardholderInquiry {
+    SetId lid_c, lid_m, xid, rrpid, chall_c2;
+    std::string language;
+};
+bool EncodeInqReq(const CardholderInquiry& inquiry, std::vector<std::uint8_t>& body);
+
+// An Error message's body: the peer's error code, a nonce and the header of the message it
+// refused (`refused`, a wrapper's encoded MessageHeader; may be empty). Wrap it with
+// EncodeWrapper and kError; false when it cannot be made.
+bool EncodeError(std::int32_t code, std::span<const std::uint8_t> refused,
+                 std::vector<std::uint8_t>& body);
 
 // The gateway's side of an AuthRes, for the kit's test peers: the outcome of the AuthReq
 // (`auth_rrpid`, the transaction of `lid_c`, `lid_m`, `xid`), 0 approved, signed with the

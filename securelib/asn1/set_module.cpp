@@ -418,6 +418,15 @@ using PRD = TVKLPResData;
 const Field fPRD[] = {FIELD(PRD, transIDs, tTIDS, 0), FIELD(PRD, rrpid, tID20, 0),
                       FIELD(PRD, chall_C, tChallenge, 0), FIELD(PRD, completionCode, tInt, 0)};
 const Type tPRD = SEQUENCE("PResData", PRD, fPRD);
+const Field fIRD[] = {FIELD(TVKLInqReqData, transIDs, tTIDS, 0),
+                      FIELD(TVKLInqReqData, rrpid, tID20, 0),
+                      FIELD(TVKLInqReqData, chall_C2, tChallenge, 0)};
+const Type tIRD = SEQUENCE("InqReqData", TVKLInqReqData, fIRD);
+using ETBS = TVKLErrorTBS;
+const Field fETBS[] = {FIELD(ETBS, errorCode, tInt, 0), FIELD(ETBS, errorNonce, tNonce, 0),
+                       IMPLICIT(ETBS, errorOID, tOid, ETBS::errorOID_present, 0),
+                       EXPLICIT(ETBS, errorMsg, tAny, 0, 2)};
+const Type tETBS = SEQUENCE("ErrorTBS", ETBS, fETBS);
 using CRQD = TVKLCapReqData;
 const Field fCRQD[] = {FIELD(CRQD, capRRPID, tID20, 0),     FIELD(CRQD, transIDs, tTIDS, 0),
                        FIELD(CRQD, authRRPID, tID20, 0),    FIELD(CRQD, capReqAmt, tCA, 0),
@@ -518,7 +527,7 @@ const Carried kCarried[] = {
     {1, &tMW},         {2, &tMH},         {19, &tTIDS},        {42, &tSD},
     {43, &tPIRD},      {44, &tPReq},       {45, &tPIDS},        {49, &tPITBS},
     {55, &tOID_},      {57, &tHODI},       {68, &tARD},         {203, &tAR},
-    {62, &tPRD},       {73, &tARSD},       {208, &tARS},
+    {62, &tPRD},       {65, &tIRD},        {6, &tETBS},         {73, &tARSD},       {208, &tARS},
     {93, &tCRQD},      {95, &tCapRes},     {97, &tCRSD},        {127, &tBAReq},
     {129, &tBARQ},     {130, &tBARes},     {132, &tBARS},       {217, &tCapReq},
     {7, &tBCI},        {8, &tUBCI},        {165, &tUCRL},       {166, &tCRL},
@@ -570,6 +579,10 @@ const Type* VKLMessageBodyType(int choice) {
             return &tPReq;
         case 3:
             return &tSD;  // PRes: the merchant's signed PResData
+        case 4:
+            return &tIRD;
+        case 5:
+            return &tSD;  // InqRes: the merchant's signed PResData
         case 6:
             return &tAR;
         case 7:
@@ -582,6 +595,8 @@ const Type* VKLMessageBodyType(int choice) {
             return &tBAReq;
         case 21:
             return &tBARes;
+        case 999:
+            return &tETBS;
         default:
             return nullptr;
     }

@@ -25,6 +25,8 @@ enum EVKLPdu : int {
     eVKLPdu_HODInput = 57,
     eVKLPdu_AuthReqData = 68,
     eVKLPdu_PResData = 62,
+    eVKLPdu_InqReqData = 65,
+    eVKLPdu_ErrorTBS = 6,
     eVKLPdu_AuthResData = 73,
     eVKLPdu_AuthReq_sequence = 203,
     eVKLPdu_AuthRes_sequence = 208,
@@ -628,6 +630,26 @@ struct TVKLPResData {
     TVKLOctets rrpid;
     TVKLOctets chall_C;
     std::int32_t completionCode;
+};
+
+// A cardholder's inquiry into a purchase: the transaction, the inquiry's own RRPID and a fresh
+// challenge the merchant's signed answer (a PResData, message choice 5) returns.
+struct TVKLInqReqData {
+    std::uint32_t bit_mask;
+    TVKLTransIDs transIDs;
+    TVKLOctets rrpid;
+    TVKLOctets chall_C2;
+};
+
+// An Error message (choice 999), unsigned: what went wrong, a nonce, the OID of the part at
+// fault when known, and the header of the message refused, kept encoded.
+struct TVKLErrorTBS {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { errorOID_present = 0x80000000u };
+    std::int32_t errorCode;
+    TVKLOctets errorNonce;
+    TVKLOID errorOID;
+    TVKLOpenType errorMsg;
 };
 
 // What the merchant signs for the gateway to capture an authorization: the capture's own RRPID,

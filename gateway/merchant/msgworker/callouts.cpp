@@ -658,6 +658,8 @@ const setkit::Callouts& MerchantCallouts() {
         table.get_purchase_info = nCalloutGetPurchaseInfo;
         table.process_preq = nCalloutProcessPReq;
         table.auth_res = nCalloutAuthRes;
+        table.inq_req = [](setkit::ToolkitAppContext& context, setkit::Pool*,
+                           const setkit::InqReqData&) { return nCalloutInqReq(context); };
         table.cap_res = nCalloutCapRes;
         table.batch_admin_res = nCalloutBatchAdminRes;
         return table;

@@ -70,6 +70,26 @@ int nProcessCardholderMessage(setkit::Pool* pool, CMessage& message, JwTalkingSo
         log.eWrite(JwLog::kInformation, 1, 532, slot.name);
         CPReqFsm fsm(&message, &connection, &log, &database, &context, toolkit);
         fsm.vRun();
+    } else if (kind == setkit::kInqReq) {
+        // The kit answers an inquiry with the purchase's signed completion; its refusals reach the
+        // log through the error hook.
+        log.eWrite(JwLog::kInformation, 1, 537, slot.name);
+        auto* callouts = static_cast<CalloutContext*>(context.callout_context);
+        setkit::ProcessStatus status;
+        const int result = setkit::ProcessMessage(context, toolkit, bytes, status);
+        std::unique_ptr<CMessage> reply = MakeTechnicalError();
+        if (result == 0 && callouts && callouts->outgoing_length) {
+            reply = std::make_unique<CMessage>(43, pstVersion1);
+            reply->bSetSubMessage(1, reinterpret_cast<const char*>(callouts->outgoing),
+                                  callouts->outgoing_length);
+            reply->bSetSubMessage(7, "0", 1);
+        }
+        if (callouts) {
+            delete[] callouts->outgoing;
+            callouts->outgoing = nullptr;
+            callouts->outgoing_length = 0;
+        }
+        WriteMessage(connection, *reply);
     } else {
         log.eWrite(JwLog::kInformation, 1, 537, slot.name);
     }

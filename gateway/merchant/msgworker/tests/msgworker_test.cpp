@@ -2172,3 +2172,129 @@ TEST_F(Purchase, AnApprovedPurchaseIsCapturedThroughTheKit) {
     ASSERT_TRUE(batch_row.Open());
     EXPECT_EQ(31, batch_row.m_nQVNBatchNo);
 }
+
+// A cardholder's inquiry is answered with the completion the merchant signs under the inquiry's
+// RRPID and challenge; an inquiry the kit cannot answer is refused with 46.
+TEST_F(Purchase, AnInquiryIsAnsweredWithTheSignedCompletionOfThePurchase) {
+    answer_ = [&](const std::string& auth_req) { return AuthRes(auth_req, 0, "123456"); };
+    std::string frame;
+    ASSERT_EQ(3u, Parse(Buy(PReq(), frame))->GetMessageA());
+    const struct {
+        const char* what;
+        std::uint8_t xid_change, lid_c_change;
+        bool header_rrpid_differs;
+        unsigned reply;
+        const char* logged;
+    } cases[] = {
+        {"the purchase", 0, 0, false, 43, "Processed InqReq."},
+        {"an unknown transaction", 1, 0, false, 46, "SE_RecordNotFound"},
+        {"another cardholder's LID-C", 0, 1, false, 46, "SE_LIDCMismatch"},
+        {"a header RRPID of another message", 0, 0, true, 46, "SE_RRPIDMismatch"},
+    };
+    for (const auto& c : cases) {
+        setkit::CardholderInquiry inquiry;
+        inquiry.lid_c = purchase_.lid_c;
+        inquiry.lid_m = purchase_.lid_m;
+        inquiry.xid = purchase_.xid;
+        inquiry.xid.data[0] = static_cast<std::uint8_t>(inquiry.xid.data[0] + c.xid_change);
+        inquiry.lid_c.data[0] = static_cast<std::uint8_t>(inquiry.lid_c.data[0] + c.lid_c_change);
+        inquiry.rrpid.length = inquiry.chall_c2.length = 20;
+        std::memset(inquiry.rrpid.data, 0x51, 20);
+        std::memset(inquiry.chall_c2.data, 0x52, 20);
+        inquiry.language = "en";
+        std::vector<std::uint8_t> body, wrapped;
+        ASSERT_TRUE(setkit::EncodeInqReq(inquiry, body));
+        setkit::WrapperHeader header;
+        header.lid_c = inquiry.lid_c;
+        header.lid_m = inquiry.lid_m;
+        header.xid = inquiry.xid;
+        header.rrpid = inquiry.rrpid;
+        if (c.header_rrpid_differs) header.rrpid.data[0] = 0x53;
+        ASSERT_TRUE(setkit::EncodeWrapper(header, setkit::kInqReq, body, wrapped));
+        Records();
+        auto reply = Parse(Exchange(
+            Payload(*Request(42, {{1, std::string(wrapped.begin(), wrapped.end())}}))));
+        std::string all;
+        for (const auto& line : Records()) all += line + "\n";
+        ASSERT_EQ(c.reply, reply->GetMessageA()) << c.what << all;
+        EXPECT_NE(std::string::npos, all.find(c.logged)) << c.what << all;
+        if (c.reply != 43) continue;
+        int kind = 0;
+        setkit::WrapperHeader res_header;
+        const std::string file = (folder_ / "inqres.der").string();
+        std::ofstream(file, std::ios::binary)
+            << SignedDataInfo(Unwrapped(Sub(*reply, 1), kind, res_header));
+        EXPECT_EQ(setkit::kInqRes, kind);
+        EXPECT_EQ(0, std::memcmp(res_header.rrpid.data, inquiry.rrpid.data, 20));
+        int status = 0;
+        const std::string out = Shell("openssl cms -verify -inform DER -binary -in " + file +
+                                          " -CAfile " SETPKI_DIR
+                                          "/root.pem -purpose any -ignore_critical -out " +
+                                          file + ".data",
+                                      status);
+        EXPECT_EQ(0, status) << out;
+        // PResData: transIDs, rrpid, chall-C2, completion 0.
+        const std::vector<std::string> fields = Elements(ContentsOf(ReadAll(file + ".data")));
+        ASSERT_EQ(4u, fields.size());
+        EXPECT_EQ(std::string(20, '\x51'), ContentsOf(fields[1]));
+        EXPECT_EQ(std::string(20, '\x52'), ContentsOf(fields[2]));
+        EXPECT_EQ(std::string("\x02\x01\x00", 3), fields[3]);
+    }
+}
+
+// Before the gateway has answered there is no completion to report.
+TEST_F(Purchase, AnInquiryBeforeTheAuthorizationIsRefused) {
+    answer_ = nullptr;
+    std::string frame;
+    Buy(PReq(), frame);
+    setkit::CardholderInquiry inquiry;
+    inquiry.lid_c = purchase_.lid_c;
+    inquiry.lid_m = purchase_.lid_m;
+    inquiry.xid = purchase_.xid;
+    inquiry.rrpid.length = inquiry.chall_c2.length = 20;
+    std::memset(inquiry.rrpid.data, 0x54, 20);
+    inquiry.language = "en";
+    std::vector<std::uint8_t> body, wrapped;
+    ASSERT_TRUE(setkit::EncodeInqReq(inquiry, body));
+    setkit::WrapperHeader header;
+    header.lid_m = inquiry.lid_m;
+    header.xid = inquiry.xid;
+    header.rrpid = inquiry.rrpid;
+    ASSERT_TRUE(setkit::EncodeWrapper(header, setkit::kInqReq, body, wrapped));
+    Records();
+    auto reply = Parse(
+        Exchange(Payload(*Request(42, {{1, std::string(wrapped.begin(), wrapped.end())}}))));
+    std::string all;
+    for (const auto& line : Records()) all += line + "\n";
+    EXPECT_EQ(46u, reply->GetMessageA()) << all;
+    EXPECT_NE(std::string::npos, all.find("SE_MsgState")) << all;
+}
+
+// A gateway that answers the AuthReq with an Error refuses the purchase: the kit reports the
+// Error's code and the cardholder gets 46.
+TEST_F(Purchase, AGatewaysErrorInPlaceOfTheAuthResRefusesThePurchase) {
+    answer_ = [&](const std::string& auth_req) {
+        int kind = 0;
+        setkit::WrapperHeader header;
+        Unwrapped(auth_req, kind, header);
+        std::vector<std::uint8_t> body, wrapped;
+        EXPECT_TRUE(setkit::EncodeError(7, {}, body));
+        EXPECT_TRUE(setkit::EncodeWrapper(header, setkit::kError, body, wrapped));
+        const std::string file = (folder_ / "error.der").string();
+        std::ofstream(file, std::ios::binary)
+            << std::string(wrapped.begin(), wrapped.end());
+        return std::string(wrapped.begin(), wrapped.end());
+    };
+    Records();
+    std::string frame;
+    auto reply = Parse(Buy(PReq(), frame));
+    std::string all;
+    for (const auto& line : Records()) all += line + "\n";
+    EXPECT_EQ(46u, reply->GetMessageA()) << all;
+    EXPECT_NE(std::string::npos, all.find("SE_ErrorMessage")) << all;
+    EXPECT_NE(std::string::npos, all.find("Error 7")) << all;
+    EXPECT_EQ(0, Status(Lid(7)));
+    int status = 0;
+    Shell("openssl asn1parse -inform DER -in " + (folder_ / "error.der").string(), status);
+    EXPECT_EQ(0, status);
+}
