@@ -1,7 +1,8 @@
 // A SET message as a wallet or gateway may send it to the merchant: the wrapper decodes or is
 // refused, never read past its end; what decodes is written again and reads the same; a
 // PInitReq body that decodes survives the same round trip; the bodies the merchant reads (PReq
-// with its order information, AuthRes, CapRes, BatchAdminRes) decode or are refused.
+// with its order information, InqReq, AuthRes, CapRes, BatchAdminRes, Error) decode or are
+// refused.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
