@@ -4,10 +4,16 @@
 // keys.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
@@ -27,6 +33,7 @@
 #include <functional>
 #include <iterator>
 
+#include "certs/request_dialog.h"
 #include "certs/windows/certdesk_windows.h"
 #include "forward_db/data_source.h"
 #include "printer/page_device.h"
@@ -657,3 +664,144 @@ TEST_F(CertDeskWindow, ConnectionSettingsAndTheRegistrationForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// zov-setca as a child on loopback: it serves until its standard input closes.
+class SetCaProcess {
+  public:
+    SetCaProcess() {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        char program[] = SETCA_PROGRAM;
+        char* argv[] = {program, nullptr};
+        if (posix_spawn(&pid_, program, &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        input_ = in[1];
+        std::string line;
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        ::close(out[0]);
+        const std::string lead = "wakeup at ";
+        if (line.rfind(lead, 0) == 0) address_ = line.substr(lead.size());
+    }
+    ~SetCaProcess() {
+        if (input_ >= 0) ::close(input_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    const std::string& address() const { return address_; }
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    std::string address_;
+};
+
+// A loopback port nothing listens on: bound, then let go.
+int FreePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+        port = ntohs(a.sin_port);
+    ::close(s);
+    return port;
+}
+
+wxComboBox* Combo(wxWindow& dialog, int id) {
+    return dynamic_cast<wxComboBox*>(dialog.FindWindow(id));
+}
+
+// The wake-up address form of a merchant: the address typed, OK.
+void WakeupAddress(Script& script, const std::string& address) {
+    script.Then(159, [address](wxDialog& d) {
+        EXPECT_EQ("Get Wakeup Message", U(d.GetTitle()));
+        wxComboBox* box = Combo(d, certs::kWakeupAddressBox);
+        ASSERT_TRUE(box);
+        box->SetValue(address);
+        EXPECT_TRUE(ClickAt(d.FindWindow(wxID_OK)));
+    });
+}
+
+}  // namespace
+
+TEST_F(CertDeskWindow, RequestsFetchTheWakeupMessageAndAddAKeySetWithoutAnExchange) {
+    InstallMerchant();
+    SetCaProcess ca;
+    ASSERT_FALSE(ca.address().empty());
+    {
+        // Request New Certificate: the merchant's request dialog offers setca's brands.
+        Script script;
+        WakeupAddress(script, ca.address());
+        std::vector<std::string> brands;
+        std::string selected;
+        bool key_set_box_enabled = true;
+        script.Then(140, [&](wxDialog& d) {
+            wxComboBox* brand = Combo(d, certs::kBrandBox);
+            ASSERT_TRUE(brand);
+            for (unsigned i = 0; i < brand->GetCount(); ++i) brands.push_back(U(brand->GetString(i)));
+            selected = U(brand->GetValue());
+            auto* add = dynamic_cast<wxCheckBox*>(d.FindWindow(certs::kAddNewKeySet));
+            ASSERT_TRUE(add);
+            EXPECT_TRUE(ClickAt(add, wxPoint(8, 8)));
+            EXPECT_TRUE(RunUntil([&] { return add->GetValue(); }));
+            key_set_box_enabled = d.FindWindow(certs::kKeySetBox)->IsEnabled();
+            EXPECT_TRUE(ClickAt(d.FindWindow(wxID_CANCEL)));
+        });
+        Command(certs::kCmdRequest);
+        EXPECT_TRUE(RunUntil([&] { return script.Done(); })) << Log();
+        EXPECT_TRUE(Logged("Getting wakeup message from " + ca.address())) << Log();
+        EXPECT_EQ((std::vector<std::string>{"Atlas", "Borealis"}), brands);
+        EXPECT_EQ("Atlas", selected);
+        EXPECT_FALSE(key_set_box_enabled);
+        EXPECT_FALSE(frame_->document().transport.busy);
+    }
+    frame_->ShowTable(certs::kKeySetTable);
+    const std::size_t key_sets = frame_->rows().size();
+    {
+        // Add New Keyset: the same address is not fetched again; the key set is added and no
+        // exchange starts.
+        Script script;
+        WakeupAddress(script, ca.address());
+        script.Then(143, [](wxDialog& d) {
+            EXPECT_EQ("Add Keyset", U(d.GetTitle()));
+            ASSERT_TRUE(Combo(d, certs::kMerchantAcquirerBin) && Combo(d, certs::kMerchantIdBox));
+            Combo(d, certs::kMerchantAcquirerBin)->SetValue("123456");
+            Combo(d, certs::kMerchantIdBox)->SetValue("merchant7");
+            EXPECT_TRUE(ClickAt(d.FindWindow(wxID_OK)));
+        });
+        Command(certs::kCmdAddKeySet);
+        EXPECT_TRUE(RunUntil([&] { return script.Done(); })) << Log();
+        EXPECT_TRUE(RunUntil([&] { return frame_->table() == certs::kCertificateTable; }));
+    }
+    EXPECT_TRUE(Logged("Generating a new key set...")) << Log();
+    EXPECT_FALSE(Logged("Starting cert request....")) << Log();
+    frame_->ShowTable(certs::kKeySetTable);
+    EXPECT_EQ(key_sets + 1, frame_->rows().size());
+    // Remembered per form, as other dialogs keep theirs.
+    EXPECT_EQ(ca.address(), frame_->profile().get_string("Dialog controls", "159-2035", ""));
+}
+
+TEST_F(CertDeskWindow, AWakeupAddressWhereNothingListensIsLoggedAsFailed) {
+    InstallMerchant();
+    const std::string address = "http://127.0.0.1:" + std::to_string(FreePort()) + "/wakeup";
+    Script script;
+    WakeupAddress(script, address);
+    Command(certs::kCmdRequest);
+    EXPECT_TRUE(RunUntil([&] { return script.Done() && Logged("Wakeup failed."); })) << Log();
+    EXPECT_TRUE(Logged("Getting wakeup message from " + address));
+    EXPECT_FALSE(frame_->document().transport.busy);
+    EXPECT_TRUE(Enabled(certs::kCmdRequest));
+}

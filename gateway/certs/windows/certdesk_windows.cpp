@@ -25,6 +25,7 @@
 #include <fstream>
 
 #include "certs/field_memory.h"
+#include "certs/request_dialog.h"
 #include "odbc/odbc.h"
 #include "printer/page_device.h"
 #include "printer/printer.h"
@@ -182,8 +183,15 @@ void SaveDialogFields(registry::Profile& profile, wxDialog& dialog) {
 class LogPane : public LogSink {
   public:
     explicit LogPane(ui::LogEdit* text) : text_(text) {}
+    // Workers log too: their lines reach the widget on the window thread, in order.
     void AppendLine(const std::string& line) override {
-        if (text_) text_->AppendLine(CodePage(line));
+        if (!text_) return;
+        if (wxIsMainThread()) {
+            text_->AppendLine(CodePage(line));
+        } else {
+            ui::LogEdit* text = text_;
+            text->CallAfter([text, shown = CodePage(line)] { text->AppendLine(shown); });
+        }
     }
 
   private:
@@ -598,6 +606,17 @@ MainFrame::MainFrame()
     on(kCmdRefresh, [this] { ShowTable(table_); });
     on(kCmdStop, [this] { document_.transport.busy = 0; });
     on(kCmdConnection, [this] { ConnectionSettings(); });
+    on(kCmdRequest, [this] { Request(kRequestCertificate); });
+    on(kCmdAddKeySet, [this] { Request(kAddKeySet); });
+    on(kCmdAddBrand, [this] { Request(kAddMerchantBrand); });
+    on(kCmdGatewayCert, [this] { Request(kRequestGateway); });
+    requests_ = std::make_unique<Requests>(document_);
+    // Posted, not waited for: command 101 opens a modal dialog whose OK starts the next worker,
+    // which first joins the one that sent it.
+    requests_->send_command = requests_->post_command = [this](int command) {
+        CallAfter([this, command] { OnRequestCommand(command); });
+    };
+    requests_->show_request_dialog = [this](int form) { RunRequestDialog(form); };
     on(kCmdAbout, [this] { About(); });
     on(kCmdPrint, [this] { Print(false); });
     on(kCmdPrintPreview, [this] { Print(true); });
@@ -1042,6 +1061,112 @@ void MainFrame::LogMenu() {
     menu.Append(kCmdFont, "&Font");
     log_text_->SetFocus();
     PopupMenu(&menu);
+}
+
+}  // namespace certs
+
+namespace certs {
+
+void MainFrame::OnRequestCommand(int command) {
+    if (command == kShowCertificates) {
+        ShowTable(kCertificateTable);
+        return;
+    }
+    requests_->OnCommand(command);
+}
+
+void MainFrame::Request(int command) {
+    const RequestForms forms = FormsFor(command, document_.role());
+    if (!HasKit() || forms.wakeup_form == 0 || document_.transport.busy) return;
+    WakeupAddressForm form(forms.wakeup_form);
+    form.Open(profile_);
+    wxDialog dialog(this, forms.wakeup_form, kWakeupCaption);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(&dialog, wxID_ANY, kWakeupPrompt), 0, wxALL, 6);
+    auto* box = new wxComboBox(&dialog, kWakeupAddressBox, "", wxDefaultPosition, wxSize(360, -1));
+    for (const std::string& e : form.box().entries) box->Append(CodePage(e));
+    box->SetValue(CodePage(form.box().text));
+    sizer->Add(box, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    sizer->Add(dialog.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
+    dialog.SetSizerAndFit(sizer);
+    if (dialog.ShowModal() != wxID_OK) return;
+    form.box().text = U(box->GetValue());
+    requests_->Start(command, form.Ok(profile_));
+}
+
+void MainFrame::RunRequestDialog(int form) {
+    const RequestFormLayout* layout = RequestForm(form);
+    RoleContext* context = document_.current();
+    if (!layout || !context) return;
+    const int role = document_.role();
+    RequestDialog model(form, document_.Wakeup(role));
+    model.Open(profile_);
+    wxDialog dialog(this, form, layout->caption);
+    auto* sizer = new wxStaticBoxSizer(wxVERTICAL, &dialog, layout->group);
+    std::vector<std::pair<int, wxWindow*>> windows;
+    for (int id : layout->fields) {
+        DialogControl* c = model.Control(id);
+        if (!c) continue;
+        wxWindow* w = nullptr;
+        if (c->kind == DialogControl::kButton) {
+            auto* check = new wxCheckBox(sizer->GetStaticBox(), id, FieldLabel(id));
+            check->SetValue(c->check != 0);
+            w = check;
+        } else {
+            sizer->Add(new wxStaticText(sizer->GetStaticBox(), wxID_ANY, FieldLabel(id)), 0,
+                       wxLEFT | wxTOP, 4);
+            const long style = c->kind == DialogControl::kSimpleCombo ? wxCB_SIMPLE
+                               : id == kBrandBox                       ? wxCB_READONLY
+                                                                       : 0;
+            auto* combo = new wxComboBox(sizer->GetStaticBox(), id, "", wxDefaultPosition,
+                                         wxSize(300, -1), 0, nullptr, style);
+            for (const std::string& e : c->entries) combo->Append(CodePage(e));
+            combo->SetValue(CodePage(c->text));
+            w = combo;
+        }
+        sizer->Add(w, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+        windows.emplace_back(id, w);
+    }
+    auto apply_key_set_rule = [&] {
+        if (wxWindow* box = dialog.FindWindow(kKeySetBox)) {
+            box->Enable(model.key_set_enabled());
+            if (auto* combo = dynamic_cast<wxComboBox*>(box); combo && !model.key_set_enabled())
+                combo->SetValue("");
+        }
+    };
+    apply_key_set_rule();
+    if (auto* add = dynamic_cast<wxCheckBox*>(dialog.FindWindow(kAddNewKeySet))) {
+        add->Bind(wxEVT_CHECKBOX, [&, add](wxCommandEvent&) {
+            model.SetAddNewKeySet(add->GetValue());
+            apply_key_set_rule();
+        });
+    }
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(sizer, 1, wxEXPAND | wxALL, 6);
+    outer->Add(dialog.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
+    dialog.SetSizerAndFit(outer);
+    if (dialog.ShowModal() != wxID_OK) return;
+    for (auto [id, w] : windows) {
+        DialogControl* c = model.Control(id);
+        if (auto* check = dynamic_cast<wxCheckBox*>(w)) {
+            c->check = check->GetValue() ? 1 : 0;
+        } else if (auto* combo = dynamic_cast<wxComboBox*>(w)) {
+            c->text = U(combo->GetValue());
+        }
+    }
+    model.Ok(profile_);
+    ToolkitRequests kit;
+    if (form == 163 || form == 165) {
+        AddMerchantBrandFromForm(kit, *context, model, role);
+        return;
+    }
+    if (form == 164) {
+        requests_->RunGatewayRequest(*context, {}, {});
+        return;
+    }
+    CertificateRequest request;
+    if (!PrepareCertificateRequest(kit, *context, model, role, request)) return;
+    requests_->StartRequestThread(*context, {}, request.key_set_only);
 }
 
 }  // namespace certs

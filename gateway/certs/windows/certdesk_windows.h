@@ -12,6 +12,7 @@
 #include "certs/browser.h"
 #include "certs/document.h"
 #include "certs/registration_form.h"
+#include "certs/requests.h"
 #include "registry/profile.h"
 
 namespace ui {
@@ -93,6 +94,11 @@ class MainFrame : public wxFrame {
     void OutlineCellAt(const wxPoint& at);
     void EraseOutline();
     void LogMenu();
+    // The request commands: the wake-up address form, then (command 101) the role's request
+    // dialog.
+    void Request(int command);
+    void RunRequestDialog(int form);
+    void OnRequestCommand(int command);
 
     registry::Profile profile_;
     Document document_;
@@ -110,6 +116,8 @@ class MainFrame : public wxFrame {
     bool columns_shown_ = false;
     std::array<wxWindow*, 4> outline_sides_{};
     long outline_row_ = -1, outline_column_ = -1;
+    // Last: its worker is joined before the log pane and the document go.
+    std::unique_ptr<Requests> requests_;
 };
 
 // The registration form (form 145): one label and edit per field; OK takes the texts as
