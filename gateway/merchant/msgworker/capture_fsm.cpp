@@ -97,6 +97,103 @@ int nGetAuthRRPId(CCapReqFsm& fsm, const setkit::SetId& xid) {
     return 2;
 }
 
+// TRUE when the two amounts differ by at most the reference divided by `divisor`. A divisor of 0
+// allows no use of the row: the caller refuses it before.
+bool bWithinTolerance(const std::string& amount, const std::string& reference, int divisor) {
+    const long long value = std::atoll(amount.c_str()), limit = std::atoll(reference.c_str());
+    return std::llabs(value - limit) <= limit / divisor;
+}
+
+bool bGetCaptureDivisors(CCapReqFsm& fsm, int& to_order, int& to_auth) {
+    try {
+        SETBrandRecSet set(fsm.database_);
+        if (set.Open() && !set.IsEOF() && set.m_snCapPurchPerCent != 0 &&
+            set.m_snCapAuthPerCent != 0) {
+            to_order = set.m_snCapPurchPerCent;
+            to_auth = set.m_snCapAuthPerCent;
+            return true;
+        }
+        fsm.log_->eWrite(JwLog::kError, 0, 671);
+    } catch (const gwodbc::CDBException& e) {
+        fsm.log_->eWrite(JwLog::kError, 1, 523, e.m_strError);
+    } catch (const std::bad_alloc&) {
+        fsm.log_->eWrite(JwLog::kError, 0, 541);
+    }
+    return false;
+}
+
+bool bCheckAuthorizedAmount(const CByteArray& lid_m, const std::string& amount, int divisor,
+                            CCapReqFsm& fsm) {
+    try {
+        TransJoinAuthTransSet set(fsm.database_);
+        set.m_abyLIDMParam = lid_m;
+        set.m_nStatusParam[0] = 1;
+        set.m_nStatusParam[1] = 3;
+        set.m_strFilter =
+            "abyLocalID_M = ? AND (snJLTStatus = ? OR snJLTStatus = ?) AND "
+            "set_trans.abyXId = set_trans_auth.abyXId";
+        fsm.log_->eWrite(JwLog::kDebug, 1, 667, set.m_strFilter);
+        if (!set.Open() || set.IsEOF()) {
+            fsm.log_->eWrite(JwLog::kError, 1, 668, set.m_strFilter);
+            return false;
+        }
+        if (!bWithinTolerance(amount, set.m_mAuthAmt, divisor)) {
+            fsm.log_->eWrite(JwLog::kError, 3, 669, amount, set.m_mAuthAmt,
+                             std::to_string(divisor));
+            return false;
+        }
+        set.MoveNext();
+        if (!set.IsEOF()) {
+            fsm.log_->eWrite(JwLog::kError, 0, 670);
+            return false;
+        }
+        return true;
+    } catch (const gwodbc::CDBException& e) {
+        fsm.log_->eWrite(JwLog::kError, 1, 523, e.m_strError);
+    } catch (const std::bad_alloc&) {
+        fsm.log_->eWrite(JwLog::kError, 0, 541);
+    }
+    return false;
+}
+
+// The order in status 1 or 3 and the amount against it and its authorization: 0 or 2.
+int nCheckOrderForCapture(CCapReqFsm& fsm) {
+    const std::string order_id = Text(fsm.request_, 2), amount = Text(fsm.request_, 4),
+                      lid_m = Text(fsm.request_, 8);
+    int to_order = 0, to_auth = 0;
+    if (!bGetCaptureDivisors(fsm, to_order, to_auth)) return 2;
+    const CByteArray lid(lid_m.begin(), lid_m.end());
+    try {
+        COrderJLTSet order(fsm.database_);
+        order.SelectByOrderId(order_id, {1, 3});
+        if (!lid_m.empty()) {
+            order.m_stLidMParam = lid;
+            order.m_strFilter += " AND abyLocalID_M = ?";
+            order.m_params.push_back(&order.m_stLidMParam);
+        }
+        fsm.log_->eWrite(JwLog::kDebug, 2, 666, "Order_jlt", order.m_strFilter);
+        if (!order.Open() || order.IsEOF()) {
+            if (!lid_m.empty())
+                fsm.log_->eWriteBinary(JwLog::kError, 2, 664,
+                                       {reinterpret_cast<const std::uint8_t*>(lid_m.data()),
+                                        lid_m.size()},
+                                       order.m_strFilter, "Order_jlt");
+            else
+                fsm.log_->eWrite(JwLog::kError, 2, 663, order.m_strFilter, "Order_jlt");
+            return 2;
+        }
+        if (!bWithinTolerance(amount, order.m_nAmount, to_order)) {
+            fsm.log_->eWrite(JwLog::kError, 4, 665, amount, "Order_jlt", order.m_nAmount,
+                             std::to_string(to_order));
+            return 2;
+        }
+    } catch (const gwodbc::CDBException& e) {
+        fsm.log_->eWrite(JwLog::kError, 1, 523, e.m_strError);
+        return 2;
+    }
+    return bCheckAuthorizedAmount(lid, amount, to_auth, fsm) ? 0 : 2;
+}
+
 // The kit's CapReq for the LID-M of the request, handed to the send-message callout.
 int nBuildCapReq(CCapReqFsm& fsm, setkit::Pool* pool) {
     setkit::SetId lid_m;
@@ -110,6 +207,7 @@ int nBuildCapReq(CCapReqFsm& fsm, setkit::Pool* pool) {
     }
     fsm.capture_amount_ =
         static_cast<std::uint32_t>(std::strtoul(Text(fsm.request_, 4).c_str(), nullptr, 10));
+    fsm.log_->eWrite(JwLog::kInformation, 1, 595, fsm.SlotName());
     const std::string given = Text(fsm.request_, 14);
     if (!given.empty())
         SetIdOf(given, fsm.auth_rrpid_);
@@ -223,8 +321,7 @@ int nStartCapture(JwFsmB* machine) {
     if (created != setkit::kOk) {
         fsm.log_->eWrite(JwLog::kError, 2, 530, fsm.SlotName(), std::to_string(created));
     } else if (callouts) {
-        fsm.log_->eWrite(JwLog::kInformation, 1, 595, fsm.SlotName());
-        if (nBuildCapReq(fsm, pool) == 0) {
+        if (nCheckOrderForCapture(fsm) == 0 && nBuildCapReq(fsm, pool) == 0) {
             fsm.gateway_request_ = std::make_unique<CMessage>(52, pstVersion1);
             const bool filled = nFillCaptureGatewayRequest(fsm) == 0;
             fsm.vFreeOutgoingMessage();

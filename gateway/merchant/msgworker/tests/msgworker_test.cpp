@@ -2208,6 +2208,10 @@ TEST_F(Purchase, ACaptureRequestGoesThroughTheGatewayOnce) {
         db_.ExecuteSQL("DELETE FROM jlt_batch");
         db_.ExecuteSQL("DELETE FROM jlt_order");
         db_.ExecuteSQL("DELETE FROM jlt_idempotency");
+        db_.ExecuteSQL("DELETE FROM set_brand");
+        db_.ExecuteSQL(
+            "INSERT INTO set_brand (szBrandID, snCapAuthPerCent, snCapPurchPerCent) "
+            "VALUES ('VISA', 10, 10)");
         AddOrder("A17", Lid(7), 0, "000000001500");
         db_.ExecuteSQL(
             "UPDATE jlt_order SET tOrderDesc = 'Two tickets', nExponent = 2, stLang = 'en'");
@@ -2284,5 +2288,56 @@ TEST_F(Purchase, ACaptureRequestGoesThroughTheGatewayOnce) {
         EXPECT_EQ(1, item.m_nIdx);
         EXPECT_EQ("1500", item.m_mCapReqAmt);
         EXPECT_EQ(0, item.m_nCapCode);
+    }
+}
+
+// The capture amount may differ from the order's and the authorization's by the brand's share of
+// them at most; a brand row with a divisor of 0 is no usable row.
+TEST_F(Purchase, TheCaptureAmountIsCheckedAgainstTheOrderAndTheAuthorization) {
+    answer_ = [&](const std::string& auth_req) { return AuthRes(auth_req, 0, "123456"); };
+    std::string frame;
+    ASSERT_EQ(3u, Parse(Buy(PReq(), frame))->GetMessageA());
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, "
+        "nQVNBatchNo, nStatus) VALUES ('1', 'M1', 840, 'VISA', 0, 1)");
+    db_.ExecuteSQL("UPDATE jlt_order SET stLang = 'en'");
+    const struct {
+        int to_order, to_auth;
+        bool sent;
+        int logged;
+    } cases[] = {
+        {10, 10, true, 606}, {20, 20, true, 606}, {25, 10, false, 665},
+        {10, 25, false, 669}, {0, 10, false, 671},
+    };
+    answer_ = [](const std::string&) { return std::string(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to_order * 100 + c.to_auth);
+        db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 1");
+        db_.ExecuteSQL("UPDATE set_trans SET snJLTStatus = 1");
+        db_.ExecuteSQL("DELETE FROM set_brand");
+        db_.ExecuteSQL("INSERT INTO set_brand (szBrandID, snCapAuthPerCent, snCapPurchPerCent) "
+                       "VALUES ('VISA', " + std::to_string(c.to_auth) + ", " +
+                       std::to_string(c.to_order) + ")");
+        Records();
+        const std::string reply = Through(
+            Payload(*Request(10, {{2, "A17"}, {4, "000000001425"}, {19, "1"}})), frame);
+        EXPECT_EQ(46u, Parse(reply)->GetMessageA());
+        EXPECT_EQ(c.sent, !frame.empty());
+        const std::vector<std::string> records = Records();
+        bool found = false;
+        for (const auto& line : records)
+            found = found || std::stoul(line.substr(2, 10), nullptr, 16) ==
+                                 static_cast<unsigned long>(c.logged);
+        EXPECT_TRUE(found);
+        if (c.logged == 665) {
+            bool texts = false;
+            for (const auto& line : records)
+                texts = texts || (line.find("000000001425") != std::string::npos &&
+                                  line.find("Order_jlt") != std::string::npos &&
+                                  line.find("000000001500") != std::string::npos &&
+                                  line.find("25") != std::string::npos);
+            EXPECT_TRUE(texts);
+        }
+        EXPECT_EQ(5, Status(Lid(7)));
     }
 }
