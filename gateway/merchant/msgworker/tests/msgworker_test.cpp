@@ -2341,3 +2341,37 @@ TEST_F(Purchase, TheCaptureAmountIsCheckedAgainstTheOrderAndTheAuthorization) {
         EXPECT_EQ(5, Status(Lid(7)));
     }
 }
+
+// A gateway that refuses every connection costs each of the configured sends, then the error
+// reply and status 5; two authorizations of the transaction leave the capture undecided.
+TEST_F(Purchase, ACaptureTheGatewayNeverTakesOrOfTwoAuthorizationsFails) {
+    answer_ = [&](const std::string& auth_req) { return AuthRes(auth_req, 0, "123456"); };
+    std::string frame;
+    ASSERT_EQ(3u, Parse(Buy(PReq(), frame))->GetMessageA());
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, "
+        "nQVNBatchNo, nStatus) VALUES ('1', 'M1', 840, 'VISA', 0, 1)");
+    db_.ExecuteSQL("UPDATE jlt_order SET stLang = 'en'");
+    db_.ExecuteSQL("INSERT INTO set_brand (szBrandID, snCapAuthPerCent, snCapPurchPerCent) "
+                   "VALUES ('VISA', 10, 10)");
+    const std::string key = "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion";
+    registry::write_integer(kHive, key, "PGwyPort", FreePort());
+    registry::write_string(kHive, key, "PGwyHost", "127.0.0.1");
+    registry::write_integer(kHive, key, "GWay_Send_Retries", 3);
+    Records();
+    const std::string request = Payload(*Request(10, {{2, "A17"}, {19, "1"}}));
+    EXPECT_EQ(46u, Parse(Exchange(request))->GetMessageA());
+    const std::vector<int> ids = Ids();
+    EXPECT_EQ(3, std::count(ids.begin(), ids.end(), 607));
+    EXPECT_EQ(5, Status(Lid(7)));
+
+    db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 1");
+    db_.ExecuteSQL("UPDATE set_trans SET snJLTStatus = 1");
+    db_.ExecuteSQL(
+        "INSERT INTO set_trans_auth (abyAuthRRPId, abyXId, mAuthAmt) "
+        "SELECT X'00', abyXId, mAuthAmt FROM set_trans_auth");
+    EXPECT_EQ(46u, Parse(Exchange(request))->GetMessageA());
+    const std::vector<int> second = Ids();
+    EXPECT_TRUE(Has(second, 670));
+    EXPECT_FALSE(Has(second, 607));
+}
