@@ -204,4 +204,23 @@ void OrderMerchJoinSET::SelectByLidMAndBrand(const CByteArray& lid_m, const std:
         "jlt_order.stMerchantID = jlt_merchant_map.stMerchantID";
 }
 
+SETBrandRecSet::SETBrandRecSet(gwodbc::CDatabase* database) : CJltRecordset(database) {
+    BindText("szBrandID", &m_szBrandID);
+    BindLong("snAuthPurchPerCent", &m_snAuthPurchPerCent);
+    BindLong("snCapAuthPerCent", &m_snCapAuthPerCent);
+    BindLong("snCapPurchPerCent", &m_snCapPurchPerCent);
+    BindLong("nPIExpDays", &m_nPIExpDays);
+    BindLong("nAuthExpDays", &m_nAuthExpDays);
+    SetReadOnly();
+}
+
+TransJoinAuthTransSet::TransJoinAuthTransSet(gwodbc::CDatabase* database)
+    : CJltRecordset(database) {
+    BindText("set_trans_auth.mAuthAmt", &m_mAuthAmt);
+    BindBinaryParam(&m_abyLIDMParam);
+    BindIntParam(&m_nStatusParam[0]);
+    BindIntParam(&m_nStatusParam[1]);
+    SetReadOnly();
+}
+
 }  // namespace jlt

@@ -194,4 +194,26 @@ class OrderMerchJoinSET : public CJltRecordset {
     std::string m_szBrandID_Param;
 };
 
+// set_brand: a brand's tolerances in per cent divisors. Read only.
+class SETBrandRecSet : public CJltRecordset {
+  public:
+    explicit SETBrandRecSet(gwodbc::CDatabase* database);
+    std::string GetDefaultSQL() const override { return "set_brand"; }
+
+    std::string m_szBrandID;
+    std::int32_t m_snAuthPurchPerCent = 0, m_snCapAuthPerCent = 0, m_snCapPurchPerCent = 0;
+    std::int32_t m_nPIExpDays = 0, m_nAuthExpDays = 0;
+};
+
+// A transaction's authorizations: set_trans to set_trans_auth by XID. Read only.
+class TransJoinAuthTransSet : public CJltRecordset {
+  public:
+    explicit TransJoinAuthTransSet(gwodbc::CDatabase* database);
+    std::string GetDefaultSQL() const override { return "set_trans, set_trans_auth"; }
+
+    std::string m_mAuthAmt;
+    CByteArray m_abyLIDMParam;
+    int m_nStatusParam[2] = {};
+};
+
 }  // namespace jlt

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "callouts.h"
+#include "capture_fsm.h"
 #include "control_fsm.h"
 #include "db/recordsets.h"
 #include "merchant_fsm.h"
@@ -145,7 +146,7 @@ int Dispatch(setkit::Pool* pool, CMessage& message, JwTalkingSocket& connection,
         case 10:
         case 50:
             log.eWrite(JwLog::kInformation, 1, 662, slot.name);
-            return nProcessCaptureRequest(message, connection, slot);
+            return nProcessCaptureRequest(message, connection, slot, toolkit);
         case 20:
             log.eWrite(JwLog::kInformation, 1, 699, slot.name);
             return nProcessBatchAdmin(connection);
@@ -207,7 +208,7 @@ bool bIsBatchOpen(CSocketThreadSlot& slot, const std::string& merchant_id, int c
 }
 
 int nProcessCaptureRequest(CMessage& message, JwTalkingSocket& connection,
-                           CSocketThreadSlot& slot) {
+                           CSocketThreadSlot& slot, setkit::Toolkit* toolkit) {
     JwLog& log = *slot.log;
     try {
         const std::string order_id = Text(message, 2);
@@ -241,9 +242,10 @@ int nProcessCaptureRequest(CMessage& message, JwTalkingSocket& connection,
         }
         const std::string batch = Text(message, 19).substr(0, 10);
         if (bIsBatchOpen(slot, order.m_stMerchantID, order.m_nCurrency, batch)) {
-            // The capture itself goes to the acquirer's gateway, which is not reached from here
-            // yet: the request fails as a technical error.
-            vSendTechnicalError(connection);
+            CCapReqFsm fsm(&message, &connection, &log, &slot.database, &slot.app_context,
+                           toolkit);
+            fsm.batch_ = {batch, order.m_stMerchantID};
+            fsm.vRun();
             return 1;
         }
         CMessage reply(51, pstVersion1);

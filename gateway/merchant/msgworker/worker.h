@@ -49,7 +49,8 @@ bool bMakeSlotLog(CSocketThreadSlot& slot);
 int nProcessCardholderMessage(setkit::Pool* pool, CMessage& message, JwTalkingSocket& connection,
                               CSocketThreadSlot& slot, gwodbc::CDatabase& database,
                               setkit::ToolkitAppContext& context, setkit::Toolkit* toolkit);
-int nProcessCaptureRequest(CMessage& message, JwTalkingSocket& connection, CSocketThreadSlot& slot);
+int nProcessCaptureRequest(CMessage& message, JwTalkingSocket& connection, CSocketThreadSlot& slot,
+                           setkit::Toolkit* toolkit);
 bool bIsBatchOpen(CSocketThreadSlot& slot, const std::string& merchant_id, int currency,
                   const std::string& batch_number);
 void vSendTechnicalError(JwTalkingSocket& connection);

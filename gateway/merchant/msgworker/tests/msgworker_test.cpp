@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "callouts.h"
+#include "capture_fsm.h"
 #include "db/recordsets.h"
 #include "forward_db/data_source.h"
 #include "jlt_service.h"
@@ -1418,6 +1419,11 @@ class Purchase : public MsgWorker {
     std::function<std::string(const std::string& auth_req)> answer_;
 
     std::string Buy(const std::string& preq, std::string& to_gateway) {
+        return Through(Payload(*Request(42, {{1, preq}})), to_gateway);
+    }
+    // Runs the request frame through a worker and the test gateway: the reply, and the frame
+    // the gateway read.
+    std::string Through(const std::string& request, std::string& to_gateway) {
         JwListeningSocket gateway;
         EXPECT_TRUE(gateway.Open("127.0.0.1", 0));
         const std::string key = "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion";
@@ -1445,7 +1451,7 @@ class Purchase : public MsgWorker {
             }
             socket.Close();
         });
-        const std::string reply = Exchange(Payload(*Request(42, {{1, preq}})));
+        const std::string reply = Exchange(request);
         done = true;
         peer.join();
         return reply;
@@ -2297,4 +2303,201 @@ TEST_F(Purchase, AGatewaysErrorInPlaceOfTheAuthResRefusesThePurchase) {
     int status = 0;
     Shell("openssl asn1parse -inform DER -in " + (folder_ / "error.der").string(), status);
     EXPECT_EQ(0, status);
+}
+
+// A capture request for the approved order runs the capture machine: the kit's CapReq goes to
+// the gateway and its CapRes decides the reply. A CapRes seen before ends it without a reply;
+// no CapRes at all is the error reply and status 5.
+TEST_F(Purchase, ACaptureRequestGoesThroughTheGatewayOnce) {
+    const struct {
+        const char* name;
+        bool answered, seen_before;
+        unsigned reply;
+        short status;
+        int logged;
+    } cases[] = {
+        {"captured", true, false, 51, 4, 600},
+        {"seen before", true, true, 0, 1, 622},
+        {"silent gateway", false, false, 46, 5, 608},
+    };
+    const std::string pki = SETPKI_DIR "/";
+    int status = 0;
+    const std::string key_file = (folder_ / "gateway.key.der").string();
+    Shell("openssl pkey -in " + pki + "gateway.key -outform DER -out " + key_file, status);
+    const std::string key = ReadAll(key_file), pca = ReadAll(pki + "pca.der"),
+                      merchant = ReadAll(pki + "merchant42x.der");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_.ExecuteSQL("DELETE FROM set_trans");
+        db_.ExecuteSQL("DELETE FROM set_trans_auth");
+        db_.ExecuteSQL("DELETE FROM set_trans_cap_item");
+        db_.ExecuteSQL("DELETE FROM jlt_batch");
+        db_.ExecuteSQL("DELETE FROM jlt_order");
+        db_.ExecuteSQL("DELETE FROM jlt_idempotency");
+        db_.ExecuteSQL("DELETE FROM set_brand");
+        db_.ExecuteSQL(
+            "INSERT INTO set_brand (szBrandID, snCapAuthPerCent, snCapPurchPerCent) "
+            "VALUES ('VISA', 10, 10)");
+        AddOrder("A17", Lid(7), 0, "000000001500");
+        db_.ExecuteSQL(
+            "UPDATE jlt_order SET tOrderDesc = 'Two tickets', nExponent = 2, stLang = 'en'");
+        InitiatePurchase();
+        answer_ = [&](const std::string& auth_req) { return AuthRes(auth_req, 0, "123456"); };
+        std::string frame;
+        ASSERT_EQ(3u, Parse(Buy(PReq(), frame))->GetMessageA());
+        ASSERT_EQ(1, Status(Lid(7)));
+        db_.ExecuteSQL(
+            "INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, "
+            "nQVNBatchNo, nStatus) VALUES ('1', 'M1', 840, 'VISA', 0, 1)");
+
+        answer_ = [&](const std::string& cap_req) -> std::string {
+            int kind = 0;
+            setkit::WrapperHeader cap;
+            Unwrapped(cap_req, kind, cap);
+            EXPECT_EQ(setkit::kCapReq, kind);
+            if (!c.answered) return "";
+            if (c.seen_before) {
+                jlt::CIdemSet seen(&db_);
+                seen.m_strFilter = "1 = 0";
+                EXPECT_TRUE(seen.Open());
+                seen.AddNew();
+                seen.m_abyRRPid.assign(cap.rrpid.data, cap.rrpid.data + cap.rrpid.length);
+                seen.m_nSETMessageType = kind;
+                EXPECT_TRUE(seen.Update());
+            }
+            setkit::GatewayCapture capture;
+            capture.lid_c = purchase_.lid_c;
+            capture.lid_m = cap.lid_m;
+            capture.xid = cap.xid;
+            jlt::CTrAuthJLTSet auth(&db_);
+            auth.m_strFilter = "1 = 1";
+            EXPECT_TRUE(auth.Open());
+            capture.auth_rrpid.length = static_cast<std::uint16_t>(auth.m_abyAuthRRPId.size());
+            std::memcpy(capture.auth_rrpid.data, auth.m_abyAuthRRPId.data(),
+                        capture.auth_rrpid.length);
+            capture.cap_rrpid = cap.rrpid;
+            capture.language = "en";
+            capture.currency = 840;
+            capture.amount = 1500;
+            capture.exponent = 2;
+            capture.batch_number = 31;
+            capture.key = Bytes(key);
+            capture.merchant = Bytes(merchant);
+            capture.certificates = {Bytes(gateway_), Bytes(pca)};
+            std::vector<std::uint8_t> body, wrapped;
+            EXPECT_TRUE(setkit::EncodeCapRes(capture, body));
+            EXPECT_TRUE(setkit::EncodeWrapper(cap, setkit::kCapRes, body, wrapped));
+            return std::string(wrapped.begin(), wrapped.end());
+        };
+        const std::string reply = Through(
+            Payload(*Request(10, {{2, "A17"}, {4, "000000000000"}, {19, "1"}})), frame);
+        ASSERT_NE("", frame);
+        EXPECT_EQ(52u, Parse(frame)->GetMessageA());
+        EXPECT_EQ("42", Sub(*Parse(frame), 10));
+        if (c.reply == 0) {
+            EXPECT_EQ("", reply);
+        } else {
+            auto parsed = Parse(reply);
+            ASSERT_EQ(c.reply, parsed->GetMessageA());
+            if (c.reply == 51) {
+                EXPECT_EQ("0", Sub(*parsed, 23));
+                EXPECT_EQ("1500", Sub(*parsed, 4));
+                EXPECT_EQ("1", Sub(*parsed, 19));
+            }
+        }
+        EXPECT_EQ(c.status, Status(Lid(7)));
+        EXPECT_TRUE(Has(Ids(), c.logged));
+        jlt::CCapItemSet item(&db_);
+        item.m_strFilter = "1 = 1";
+        ASSERT_TRUE(item.Open());
+        ASSERT_FALSE(item.IsEOF());
+        EXPECT_EQ(1, item.m_nIdx);
+        EXPECT_EQ("1500", item.m_mCapReqAmt);
+        EXPECT_EQ(0, item.m_nCapCode);
+    }
+}
+
+// The capture amount may differ from the order's and the authorization's by the brand's share of
+// them at most; a brand row with a divisor of 0 is no usable row.
+TEST_F(Purchase, TheCaptureAmountIsCheckedAgainstTheOrderAndTheAuthorization) {
+    answer_ = [&](const std::string& auth_req) { return AuthRes(auth_req, 0, "123456"); };
+    std::string frame;
+    ASSERT_EQ(3u, Parse(Buy(PReq(), frame))->GetMessageA());
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, "
+        "nQVNBatchNo, nStatus) VALUES ('1', 'M1', 840, 'VISA', 0, 1)");
+    db_.ExecuteSQL("UPDATE jlt_order SET stLang = 'en'");
+    const struct {
+        int to_order, to_auth;
+        bool sent;
+        int logged;
+    } cases[] = {
+        {10, 10, true, 606}, {20, 20, true, 606}, {25, 10, false, 665},
+        {10, 25, false, 669}, {0, 10, false, 671},
+    };
+    answer_ = [](const std::string&) { return std::string(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to_order * 100 + c.to_auth);
+        db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 1");
+        db_.ExecuteSQL("UPDATE set_trans SET snJLTStatus = 1");
+        db_.ExecuteSQL("DELETE FROM set_brand");
+        db_.ExecuteSQL("INSERT INTO set_brand (szBrandID, snCapAuthPerCent, snCapPurchPerCent) "
+                       "VALUES ('VISA', " + std::to_string(c.to_auth) + ", " +
+                       std::to_string(c.to_order) + ")");
+        Records();
+        const std::string reply = Through(
+            Payload(*Request(10, {{2, "A17"}, {4, "000000001425"}, {19, "1"}})), frame);
+        EXPECT_EQ(46u, Parse(reply)->GetMessageA());
+        EXPECT_EQ(c.sent, !frame.empty());
+        const std::vector<std::string> records = Records();
+        bool found = false;
+        for (const auto& line : records)
+            found = found || std::stoul(line.substr(2, 10), nullptr, 16) ==
+                                 static_cast<unsigned long>(c.logged);
+        EXPECT_TRUE(found);
+        if (c.logged == 665) {
+            bool texts = false;
+            for (const auto& line : records)
+                texts = texts || (line.find("000000001425") != std::string::npos &&
+                                  line.find("Order_jlt") != std::string::npos &&
+                                  line.find("000000001500") != std::string::npos &&
+                                  line.find("25") != std::string::npos);
+            EXPECT_TRUE(texts);
+        }
+        EXPECT_EQ(5, Status(Lid(7)));
+    }
+}
+
+// A gateway that refuses every connection costs each of the configured sends, then the error
+// reply and status 5; two authorizations of the transaction leave the capture undecided.
+TEST_F(Purchase, ACaptureTheGatewayNeverTakesOrOfTwoAuthorizationsFails) {
+    answer_ = [&](const std::string& auth_req) { return AuthRes(auth_req, 0, "123456"); };
+    std::string frame;
+    ASSERT_EQ(3u, Parse(Buy(PReq(), frame))->GetMessageA());
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, "
+        "nQVNBatchNo, nStatus) VALUES ('1', 'M1', 840, 'VISA', 0, 1)");
+    db_.ExecuteSQL("UPDATE jlt_order SET stLang = 'en'");
+    db_.ExecuteSQL("INSERT INTO set_brand (szBrandID, snCapAuthPerCent, snCapPurchPerCent) "
+                   "VALUES ('VISA', 10, 10)");
+    const std::string key = "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion";
+    registry::write_integer(kHive, key, "PGwyPort", FreePort());
+    registry::write_string(kHive, key, "PGwyHost", "127.0.0.1");
+    registry::write_integer(kHive, key, "GWay_Send_Retries", 3);
+    Records();
+    const std::string request = Payload(*Request(10, {{2, "A17"}, {19, "1"}}));
+    EXPECT_EQ(46u, Parse(Exchange(request))->GetMessageA());
+    const std::vector<int> ids = Ids();
+    EXPECT_EQ(3, std::count(ids.begin(), ids.end(), 607));
+    EXPECT_EQ(5, Status(Lid(7)));
+
+    db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 1");
+    db_.ExecuteSQL("UPDATE set_trans SET snJLTStatus = 1");
+    db_.ExecuteSQL(
+        "INSERT INTO set_trans_auth (abyAuthRRPId, abyXId, mAuthAmt) "
+        "SELECT X'00', abyXId, mAuthAmt FROM set_trans_auth");
+    EXPECT_EQ(46u, Parse(Exchange(request))->GetMessageA());
+    const std::vector<int> second = Ids();
+    EXPECT_TRUE(Has(second, 670));
+    EXPECT_FALSE(Has(second, 607));
 }
