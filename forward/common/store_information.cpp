@@ -89,6 +89,9 @@ int CStoreInformationMap::LoadAll() {
 }
 
 int CStoreInformationMap::SaveAll() {
+    // A program loading the list meanwhile (the library's other thread, another program) must
+    // not find a store whose address is not written yet.
+    registry::Batch batch(registry::Hive::LocalMachine);
     for (auto& [name, entry] : entries_) entry->Save();
     return 1;
 }

@@ -17,13 +17,15 @@ std::mutex g_mutex;
 std::string g_root;
 std::vector<std::string> g_refused[2];
 std::atomic<bool> g_any_refused{false};
+// Hives this thread holds a Batch on: their transaction outlives each call's Database.
+thread_local bool t_batch[2] = {false, false};
 
 // A thread keeps its connection to each hive file open between calls: opening one costs far more
 // than the read it serves. SQLite still sees another process's writes at every call's own
 // statement; a file replaced or removed since (found by its inode) is opened anew.
 class Database {
   public:
-    Database(Hive hive, bool create) {
+    Database(Hive hive, bool create) : batch_(&t_batch[hive == Hive::LocalMachine]) {
         const std::string path = hive_file(hive);
         Cache& cache = thread_cache();
         for (auto it = cache.open.begin(); it != cache.open.end(); ++it) {
@@ -68,7 +70,7 @@ class Database {
     Database& operator=(const Database&) = delete;
     // A transaction a failed COMMIT left open would hold the hive's lock for good.
     ~Database() {
-        if (db_ && !sqlite3_get_autocommit(db_))
+        if (db_ && !*batch_ && !sqlite3_get_autocommit(db_))
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 
@@ -119,6 +121,7 @@ class Database {
     }
     sqlite3* db_ = nullptr;
     Open* open_ = nullptr;
+    const bool* batch_;
 };
 
 class Statement {
@@ -261,6 +264,27 @@ std::string lower(std::string t) {
 }
 
 }  // namespace
+
+Batch::Batch(Hive hive) : hive_(hive) {
+    bool& held = t_batch[hive == Hive::LocalMachine];
+    if (held) return;
+    Database db(hive, true);
+    // IMMEDIATE: a second writer waits here rather than failing at its first write.
+    open_ = exec(db.get(), "BEGIN IMMEDIATE");
+    held = open_;
+}
+
+bool Batch::commit() {
+    if (!open_) return false;
+    open_ = false;
+    t_batch[hive_ == Hive::LocalMachine] = false;
+    Database db(hive_, false);
+    if (exec(db.get(), "COMMIT")) return true;
+    exec(db.get(), "ROLLBACK");
+    return false;
+}
+
+Batch::~Batch() { commit(); }
 
 std::string root() {
     {

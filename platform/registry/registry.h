@@ -34,6 +34,23 @@ std::optional<std::string> read_string(Hive hive, std::string_view key, std::str
 std::optional<std::int64_t> read_integer(Hive hive, std::string_view key, std::string_view name);
 bool write_string(Hive hive, std::string_view key, std::string_view name, std::string_view value);
 bool write_integer(Hive hive, std::string_view key, std::string_view name, std::int64_t value);
+// Writes this thread makes to the hive while a Batch stands are seen by others all at once, when
+// it ends, or not at all when the hive cannot be written then: a record of several values is
+// never read half-written. Batches do not nest; another writer waits for the end.
+class Batch {
+  public:
+    explicit Batch(Hive hive);
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    ~Batch();
+    // Ends the batch at once; false when its writes could not be kept.
+    bool commit();
+
+  private:
+    Hive hive_;
+    bool open_ = false;
+};
+
 // The names of the key's direct subkeys (keys holding a value, or holding subkeys that do), in
 // the order of their names without regard to case.
 std::vector<std::string> subkeys(Hive hive, std::string_view key);

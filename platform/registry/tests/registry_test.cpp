@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "registry/profile.h"
 
@@ -163,6 +165,44 @@ TEST_F(RegistryTest, AHiveRemovedOrReplacedIsReadAsItIsNow) {
     registry::set_root((dir / "hives").string());
     fs::rename(other, file);
     EXPECT_EQ("third", registry::read_string(Hive::CurrentUser, "Software\\Zov", "v"));
+}
+
+}  // namespace
+
+namespace {
+
+// What another thread reads while this one writes a record in a batch: nothing of it until the
+// batch ends, then all of it; a second batch on the other thread waits for the first.
+TEST_F(RegistryTest, ABatchIsSeenWholeOrNotAtAll) {
+    using registry::Hive;
+    const auto read_elsewhere = [](const char* name) {
+        std::optional<std::string> seen;
+        std::thread([&] { seen = registry::read_string(Hive::LocalMachine, "S\\Shop", name); })
+            .join();
+        return seen;
+    };
+    {
+        registry::Batch batch(Hive::LocalMachine);
+        ASSERT_TRUE(registry::write_string(Hive::LocalMachine, "S\\Shop", "Merchant", "42"));
+        ASSERT_TRUE(registry::write_string(Hive::LocalMachine, "S\\Shop", "Address", "10.0.0.1"));
+        EXPECT_EQ("42", registry::read_string(Hive::LocalMachine, "S\\Shop", "Merchant"));
+        EXPECT_FALSE(read_elsewhere("Merchant"));
+    }
+    EXPECT_EQ("42", read_elsewhere("Merchant"));
+    EXPECT_EQ("10.0.0.1", read_elsewhere("Address"));
+
+    std::optional<std::string> after_wait;
+    {
+        registry::Batch batch(Hive::LocalMachine);
+        ASSERT_TRUE(registry::write_string(Hive::LocalMachine, "S\\Shop", "Address", "10.0.0.2"));
+        std::thread other([&] {
+            registry::Batch second(Hive::LocalMachine);
+            after_wait = registry::read_string(Hive::LocalMachine, "S\\Shop", "Address");
+        });
+        ASSERT_TRUE(batch.commit());
+        other.join();
+    }
+    EXPECT_EQ("10.0.0.2", after_wait);
 }
 
 }  // namespace
