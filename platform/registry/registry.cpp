@@ -233,6 +233,17 @@ bool exec(sqlite3* db, const char* sql) {
     return db && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// A change of several statements: its own transaction, or within a Batch a savepoint, so that
+// its failure undoes only itself and its success waits for the batch.
+bool begin_change(Hive hive, sqlite3* db) {
+    return exec(db, t_batch[hive == Hive::LocalMachine] ? "SAVEPOINT change" : "BEGIN IMMEDIATE");
+}
+bool end_change(Hive hive, sqlite3* db, bool ok) {
+    if (!t_batch[hive == Hive::LocalMachine]) return exec(db, ok ? "COMMIT" : "ROLLBACK") && ok;
+    if (!ok) exec(db, "ROLLBACK TO change");
+    return exec(db, "RELEASE change") && ok;
+}
+
 // Whether any key lies below `clean`, created or holding a value.
 bool has_subkeys(sqlite3* db, const std::string& clean) {
     const std::string prefix = clean.empty() ? std::string() : clean + "\\";
@@ -420,7 +431,7 @@ bool create_key(Hive hive, std::string_view key, std::string_view key_class) {
     if (refused(hive, key)) return false;
     const std::string clean = clean_key(key);
     Database db(hive, true);
-    if (!exec(db.get(), "BEGIN IMMEDIATE")) return false;
+    if (!begin_change(hive, db.get())) return false;
     bool ok = true;
     for (std::size_t at = 0; ok && at <= clean.size() && !clean.empty(); ++at) {
         if (at != clean.size() && clean[at] != '\\') continue;
@@ -433,7 +444,7 @@ bool create_key(Hive hive, std::string_view key, std::string_view key_class) {
         st.bind(2, own ? key_class : std::string_view());
         ok = st.step() == SQLITE_DONE;
     }
-    return exec(db.get(), ok ? "COMMIT" : "ROLLBACK") && ok;
+    return end_change(hive, db.get(), ok);
 }
 
 bool key_exists(Hive hive, std::string_view key) {
@@ -459,7 +470,7 @@ bool delete_key(Hive hive, std::string_view key) {
     if (refused(hive, key)) return false;
     const std::string clean = clean_key(key);
     Database db(hive, false);
-    if (clean.empty() || !exec(db.get(), "BEGIN IMMEDIATE")) return false;
+    if (clean.empty() || !begin_change(hive, db.get())) return false;
     bool ok = exists(db.get(), clean) && !has_subkeys(db.get(), clean);
     for (const char* sql :
          {"DELETE FROM value_entry WHERE key = ?1", "DELETE FROM key_entry WHERE key = ?1"}) {
@@ -470,7 +481,7 @@ bool delete_key(Hive hive, std::string_view key) {
         st.bind(1, std::string_view(clean));
         ok = st.step() == SQLITE_DONE;
     }
-    return exec(db.get(), ok ? "COMMIT" : "ROLLBACK") && ok;
+    return end_change(hive, db.get(), ok);
 }
 
 std::optional<std::string> subkey_at(Hive hive, std::string_view key, std::size_t index) {

@@ -187,9 +187,13 @@ TEST_F(RegistryTest, ABatchIsSeenWholeOrNotAtAll) {
         ASSERT_TRUE(registry::write_string(Hive::LocalMachine, "S\\Shop", "Address", "10.0.0.1"));
         EXPECT_EQ("42", registry::read_string(Hive::LocalMachine, "S\\Shop", "Merchant"));
         EXPECT_FALSE(read_elsewhere("Merchant"));
+        // Changes of several statements join the batch; one that fails undoes only itself.
+        EXPECT_TRUE(registry::create_key(Hive::LocalMachine, "S\\Made", "C"));
+        EXPECT_FALSE(registry::delete_key(Hive::LocalMachine, "S\\Missing"));
     }
     EXPECT_EQ("42", read_elsewhere("Merchant"));
     EXPECT_EQ("10.0.0.1", read_elsewhere("Address"));
+    EXPECT_EQ("C", registry::key_class(Hive::LocalMachine, "S\\Made"));
 
     std::optional<std::string> after_wait;
     {
