@@ -117,8 +117,7 @@ bool PgServer::Start(const std::string& user, const std::string& password,
         inst << "[PostgreSQL ANSI]\nDescription=PostgreSQL ODBC driver (ANSI)\n"
                 "Driver=psqlodbca.so\nThreading=0\nDontDLClose=1\n";
         std::ofstream ini(folder_ + "/odbc.ini", std::ios::trunc);
-        ini << "[" << data_source << "]\nDriver=PostgreSQL ANSI\nServername=127.0.0.1\nPort="
-            << port_ << "\nDatabase=postgres\nSSLmode=disable\n";
+        ini << DataSource(data_source);
         if (!inst || !ini) {
             error_ = "cannot write the data source";
             return false;
@@ -127,6 +126,11 @@ bool PgServer::Start(const std::string& user, const std::string& password,
     ::setenv("ODBCSYSINI", folder_.c_str(), 1);
     ::setenv("ODBCINI", (folder_ + "/odbc.ini").c_str(), 1);
     return true;
+}
+
+std::string PgServer::DataSource(const std::string& name) const {
+    return "[" + name + "]\nDriver=PostgreSQL ANSI\nServername=127.0.0.1\nPort=" +
+           std::to_string(port_) + "\nDatabase=postgres\nSSLmode=disable\n";
 }
 
 bool PgServer::RunServer() {

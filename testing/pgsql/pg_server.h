@@ -30,6 +30,10 @@ class PgServer {
     // Error(), when it does not come up.
     bool Restart();
 
+    // The odbc.ini section of a data source `name` for this server, for a test that lays out its
+    // data sources in a folder of its own.
+    std::string DataSource(const std::string& name) const;
+
     int Port() const { return port_; }
     const std::string& Folder() const { return folder_; }
     const std::string& Error() const { return error_; }

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "db/recordsets.h"
-#include "forward_db/data_source.h"
+#include "db/tests/service_database.h"
 #include "win32/clock.h"
 
 namespace {
@@ -20,21 +20,20 @@ CByteArray Lid(std::uint8_t first) {
     return lid;
 }
 
-class MerchantDb : public ::testing::Test {
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The service's tables on SQLite and on PostgreSQL.
+class MerchantDb : public ::testing::TestWithParam<jlt_test::Driver> {
   protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "jltdb-XXXXXX").string();
         ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
         folder_ = pattern;
-        forward_db::DataSourceOptions options;
-        options.name = "JltTest";
-        ASSERT_TRUE(forward_db::WriteDataSource(folder_, folder_ + "/jlt.db", options));
-        ASSERT_TRUE(db_.OpenEx("DSN=JltTest", jlt::kOpenOptions));
-        std::ifstream file(JLT_TABLES_SQLITE);
-        std::stringstream script;
-        script << file.rdbuf();
-        ASSERT_FALSE(script.str().empty());
-        db_.ExecuteScript(script.str());
+        std::string error;
+        connect_ = jlt_test::OpenServiceDatabase(GetParam(), folder_, db_, error);
+        ASSERT_FALSE(connect_.empty()) << error;
     }
     void TearDown() override {
         db_.Close();
@@ -55,13 +54,13 @@ class MerchantDb : public ::testing::Test {
         ASSERT_TRUE(set.Update());
     }
 
-    std::string folder_;
+    std::string folder_, connect_;
     CDatabase db_;
 };
 
 // Every recordset's columns are the script's: each opens on its empty table, and a set opened
 // for adding selects nothing.
-TEST_F(MerchantDb, EveryRecordsetBindsTheColumnsOfItsTable) {
+TEST_P(MerchantDb, EveryRecordsetBindsTheColumnsOfItsTable) {
     jlt::COrderJLTSet order(&db_);
     jlt::CJLTBatchSet batch(&db_);
     jlt::CTransJLTSet trans(&db_);
@@ -81,7 +80,7 @@ TEST_F(MerchantDb, EveryRecordsetBindsTheColumnsOfItsTable) {
     EXPECT_EQ("ODBC;DSN=k7", order.GetDefaultConnect());
 }
 
-TEST_F(MerchantDb, ANewOrderRowBeforeItsInformationAndItsLookUps) {
+TEST_P(MerchantDb, ANewOrderRowBeforeItsInformationAndItsLookUps) {
     setkit::SetId id;
     id.length = 20;
     for (int i = 0; i < 20; ++i) id.data[i] = static_cast<std::uint8_t>(0xF0 + i % 16);
@@ -131,7 +130,7 @@ TEST_F(MerchantDb, ANewOrderRowBeforeItsInformationAndItsLookUps) {
     EXPECT_EQ(Lid(1), authorized.m_abyLocalID_M);
 }
 
-TEST_F(MerchantDb, TheJoinsFindTheMerchantsOfATransactionAndAnOrder) {
+TEST_P(MerchantDb, TheJoinsFindTheMerchantsOfATransactionAndAnOrder) {
     db_.ExecuteSQL("INSERT INTO jlt_merchant_map VALUES ('M1', 'VISA', 'SM1')");
     db_.ExecuteSQL("INSERT INTO jlt_merchant_map VALUES ('M1', 'MC', 'SM2')");
     db_.ExecuteSQL(
@@ -170,7 +169,7 @@ TEST_F(MerchantDb, TheJoinsFindTheMerchantsOfATransactionAndAnOrder) {
     EXPECT_EQ("SM2", merchant.m_stSETMerchantId);
 }
 
-TEST_F(MerchantDb, ABatchIdIsKeptAsItsDigits) {
+TEST_P(MerchantDb, ABatchIdIsKeptAsItsDigits) {
     jlt::CJLTBatchSet batch(&db_);
     batch.m_strFilter = "1=0";
     batch.Open();
@@ -191,13 +190,13 @@ TEST_F(MerchantDb, ABatchIdIsKeptAsItsDigits) {
     EXPECT_TRUE(batch.IsEOF());
 }
 
-TEST_F(MerchantDb, TheKeepAliveReopensALostConnectionAndSaysWhenItCannot) {
+TEST_P(MerchantDb, TheKeepAliveReopensALostConnectionAndSaysWhenItCannot) {
     const SQLHDBC before = db_.m_hdbc;
-    EXPECT_TRUE(jlt::bKeepDBConnectionAlive(db_, "DSN=JltTest"));
+    EXPECT_TRUE(jlt::bKeepDBConnectionAlive(db_, connect_));
     EXPECT_EQ(before, db_.m_hdbc);  // a working connection is kept
 
     db_.Close();  // as a server that dropped it
-    EXPECT_TRUE(jlt::bKeepDBConnectionAlive(db_, "DSN=JltTest"));
+    EXPECT_TRUE(jlt::bKeepDBConnectionAlive(db_, connect_));
     jlt::COrderJLTSet set(&db_);
     EXPECT_NO_THROW(set.Open());
 
@@ -205,6 +204,97 @@ TEST_F(MerchantDb, TheKeepAliveReopensALostConnectionAndSaysWhenItCannot) {
     EXPECT_FALSE(jlt::bKeepDBConnectionAlive(db_, "DSN=NoSuchSource"));
     EXPECT_FALSE(db_.IsOpen());
 }
+
+// Binary columns keep every byte value, and the keys refuse a second row: of two workers
+// recording one RRPID only the first succeeds.
+TEST_P(MerchantDb, BinaryColumnsKeepTheirBytesAndTheKeysRefuseASecondRow) {
+    std::string message;
+    for (int i = 0; i < 600; ++i) message += static_cast<char>((i * 7) & 0xff);
+    const auto add = [this, &message](const CByteArray& rrpid) {
+        jlt::CIdemSet set(&db_);
+        set.m_strFilter = "1=0";
+        set.Open();
+        set.AddNew();
+        set.m_abyRRPid = rrpid;
+        set.m_nSETMessageType = 3;
+        set.m_abySETMessage.assign(message.begin(), message.end());
+        return set.Update();
+    };
+    CByteArray rrpid = Lid(0);
+    rrpid[5] = 0xFF;
+    ASSERT_TRUE(add(rrpid));
+    EXPECT_THROW(add(rrpid), gwodbc::CDBException);
+    jlt::CIdemSet seen(&db_);
+    seen.SelectByRRPid(rrpid);
+    seen.Open();
+    ASSERT_EQ(1, seen.GetRecordCount());
+    EXPECT_EQ(rrpid, seen.m_abyRRPid);
+    EXPECT_EQ(CByteArray(message.begin(), message.end()), seen.m_abySETMessage);
+
+    AddOrder("A17", Lid(1), 0);
+    jlt::COrderJLTSet order(&db_);
+    order.SelectNone();
+    order.Open();
+    order.AddNew();
+    order.SetLidM(Lid(1).data(), 20);
+    EXPECT_THROW(order.Update(), gwodbc::CDBException);
+}
+
+// The kit makes its tables beside the service's, keeps its secrets under the PIN, and an
+// identifier it makes is a LID-M that the order's binary key column gives back whole.
+TEST_P(MerchantDb, TheKitInstallsAndStartsBesideTheServiceTables) {
+    setkit::ToolkitAppContext context;
+    context.hdbc = db_.m_hdbc;
+    std::string error;
+    ASSERT_EQ(0, setkit::Install(context, Bytes("4711"), {1000}, &error)) << error;
+    setkit::Toolkit* kit = nullptr;
+    EXPECT_EQ(setkit::SE_Startup, setkit::Startup(context, Bytes("0000"), kit));
+    ASSERT_EQ(0, setkit::Startup(context, Bytes("4711"), kit));
+    setkit::SetId id;
+    ASSERT_EQ(0, setkit::NewIdentifier(context, kit, id));
+    setkit::Shutdown(context, kit);
+
+    CByteArray lid;
+    jlt::vSetByteArrayFromId(lid, id);
+    AddOrder("A17", lid, 1);
+    jlt::COrderJLTSet set(&db_);
+    set.SelectByOrderId("A17", {1, 3});
+    set.Open();
+    ASSERT_EQ(1, set.GetRecordCount());
+    EXPECT_EQ(lid, set.m_abyLocalID_M);
+    set.Edit();
+    set.m_snJLTStatus = 6;
+    EXPECT_TRUE(set.Update());
+    jlt::COrderJLTSet check(&db_);
+    check.SelectByLidM(lid);
+    check.Open();
+    ASSERT_EQ(1, check.GetRecordCount());
+    EXPECT_EQ(6, check.m_snJLTStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, MerchantDb, jlt_test::kBothDrivers, jlt_test::DriverName);
+
+// A server that goes away and comes back: the connection it ended is opened anew.
+class ServerRestart : public MerchantDb {};
+
+TEST_P(ServerRestart, TheKeepAliveReopensAConnectionTheServerEnded) {
+    std::string error;
+    pgsql::PgServer* server = jlt_test::Postgres(error);
+    ASSERT_NE(nullptr, server) << error;
+    EXPECT_TRUE(jlt::bKeepDBConnectionAlive(db_, connect_));
+    server->Stop();
+    ASSERT_TRUE(server->Restart()) << server->Error();
+    // The server ended the connection while it was idle: the first statement fails, the
+    // keep-alive opens it again and the next statement runs.
+    EXPECT_TRUE(jlt::bKeepDBConnectionAlive(db_, connect_));
+    EXPECT_NO_THROW(db_.ExecuteSQL("SELECT 1"));
+    server->Stop();
+    EXPECT_FALSE(jlt::bKeepDBConnectionAlive(db_, connect_));
+    ASSERT_TRUE(server->Restart()) << server->Error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ServerRestart, ::testing::Values(jlt_test::Driver::kPostgreSQL),
+                         jlt_test::DriverName);
 
 TEST(MerchantDbTime, LocalAndUtcAreOneInstant) {
     const char* zone = std::getenv("TZ");

@@ -21,7 +21,7 @@
 #include "callouts.h"
 #include "capture_fsm.h"
 #include "db/recordsets.h"
-#include "forward_db/data_source.h"
+#include "db/tests/service_database.h"
 #include "jlt_service.h"
 #include "jw_listening_socket.h"
 #include "lid_status.h"
@@ -144,7 +144,10 @@ std::vector<std::uint8_t> Wrapped(const setkit::PInitReqData& request) {
     return wrapped;
 }
 
-class MsgWorker : public ::testing::Test {
+using jlt_test::Driver;
+
+// Every test runs on an SQLite file and on the PostgreSQL server.
+class MsgWorker : public ::testing::TestWithParam<Driver> {
   protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "msgworker-XXXXXX").string();
@@ -153,15 +156,9 @@ class MsgWorker : public ::testing::Test {
         ::setenv("ZOV_EVENTLOG_FILE", (folder_ / "events").c_str(), 1);
         ::setenv("ZOV_REGISTRY_ROOT", (folder_ / "registry").c_str(), 1);
         registry::set_root((folder_ / "registry").string());
-        forward_db::DataSourceOptions options;
-        options.name = "JltTest";
-        ASSERT_TRUE(
-            forward_db::WriteDataSource(folder_.string(), (folder_ / "jlt.db").string(), options));
-        ASSERT_TRUE(db_.OpenEx("DSN=JltTest", jlt::kOpenOptions));
-        std::ifstream file(JLT_TABLES_SQLITE);
-        std::stringstream script;
-        script << file.rdbuf();
-        db_.ExecuteScript(script.str());
+        std::string error;
+        connect_ = jlt_test::OpenServiceDatabase(GetParam(), folder_.string(), db_, error);
+        ASSERT_FALSE(connect_.empty()) << error;
         context_.hdbc = db_.m_hdbc;
         ASSERT_EQ(0, setkit::Install(context_, Bytes(kPin), {1000}));
         ASSERT_EQ(0, setkit::Startup(context_, Bytes(kPin), kit_));
@@ -174,9 +171,9 @@ class MsgWorker : public ::testing::Test {
                                                                 {"CaptureLevel", 0}};
         for (const auto& [name, value] : numbers)
             ASSERT_TRUE(registry::write_integer(kHive, jlt::kServiceKey, name, value));
-        registry::write_string(kHive, jlt::kServiceKey, "SQLOpenString", "DSN=JltTest");
+        registry::write_string(kHive, jlt::kServiceKey, "SQLOpenString", connect_);
         registry::write_string(kHive, jlt::kServiceKey, "pin", "");
-        settings_.connect = "DSN=JltTest";
+        settings_.connect = connect_;
         settings_.read_timeout_seconds = 5;
         settings_.exit_timeout_seconds = 0;
         settings_.toolkit = kit_;
@@ -306,6 +303,7 @@ class MsgWorker : public ::testing::Test {
     }
 
     fs::path folder_;
+    std::string connect_;
     gwodbc::CDatabase db_;
     setkit::ToolkitAppContext context_;
     setkit::Toolkit* kit_ = nullptr;
@@ -315,7 +313,7 @@ class MsgWorker : public ::testing::Test {
 
 // An order registered anew abandons its authorized attempts, keeps the declined ones, and is
 // completed by its order information only while no purchase has begun.
-TEST_F(MsgWorker, TransactionInitialisationAndOrderInformation) {
+TEST_P(MsgWorker, TransactionInitialisationAndOrderInformation) {
     AddOrder("A17", Lid(1), 1);
     AddOrder("A17", Lid(2), 2);
     Records();
@@ -388,7 +386,7 @@ TEST_F(MsgWorker, TransactionInitialisationAndOrderInformation) {
 }
 
 // Requests that end without a reply, and the capture request's checks before a capture.
-TEST_F(MsgWorker, RequestsWithoutAMachineAndCaptureChecks) {
+TEST_P(MsgWorker, RequestsWithoutAMachineAndCaptureChecks) {
     Records();
     unsigned result = 9;
     EXPECT_EQ("", Exchange(Payload(*Request(11, {{23, "1"}, {4, "1"}, {19, "1"}})), &result));
@@ -424,7 +422,7 @@ TEST_F(MsgWorker, RequestsWithoutAMachineAndCaptureChecks) {
 
 // A gateway request's SET message is dumped owner-only under SetMessagesPath, whether or not
 // the gateway is then reached; a path without its trailing separator prefixes the file name.
-TEST_F(MsgWorker, GatewayRequestsAreDumpedOwnerOnlyBeforeTheyAreSent) {
+TEST_P(MsgWorker, GatewayRequestsAreDumpedOwnerOnlyBeforeTheyAreSent) {
     const std::string key = "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion";
     ::umask(022);
     JwLog log("jlt", 1, nullptr, 0, 0, JwLog::kEventLog);
@@ -532,7 +530,7 @@ class PurchaseCallouts : public MsgWorker {
     std::unique_ptr<jlt::CTrAuthJLTSet> auth_;
 };
 
-TEST_F(PurchaseCallouts, APReqIsRecordedWithoutTheCardNumber) {
+TEST_P(PurchaseCallouts, APReqIsRecordedWithoutTheCardNumber) {
     setkit::PurchaseData purchase = Purchase(1, false);
     setkit::Pool* pool = nullptr;
     ASSERT_EQ(0, setkit::CreatePool(pool));
@@ -576,7 +574,7 @@ TEST_F(PurchaseCallouts, APReqIsRecordedWithoutTheCardNumber) {
 }
 
 // The order of a PReq's LID-M for the kit's check, its longest texts whole with their NUL.
-TEST_F(PurchaseCallouts, ThePurchaseInformationIsTheOrderAndTheMerchantsNumbers) {
+TEST_P(PurchaseCallouts, ThePurchaseInformationIsTheOrderAndTheMerchantsNumbers) {
     db_.ExecuteSQL(
         "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
         "VALUES ('M1', 'VISA', 'SETM1')");
@@ -629,7 +627,7 @@ TEST_F(PurchaseCallouts, ThePurchaseInformationIsTheOrderAndTheMerchantsNumbers)
     setkit::DestroyPool(pool);
 }
 
-TEST_F(PurchaseCallouts, TheAuthResDecidesStatusOutcomeAndApprovalCode) {
+TEST_P(PurchaseCallouts, TheAuthResDecidesStatusOutcomeAndApprovalCode) {
     const struct {
         const char* what;
         std::int32_t result_code;
@@ -740,7 +738,7 @@ TEST(ToolkitErrorReport, NamesCodesAndTheLocalIdInTheReportsBlocks) {
 
 // A cardholder's SET message (type 42) is dispatched by the kind its wrapper names; the kit's
 // refusals reach the log through the error report, and the requester gets the error reply.
-TEST_F(MsgWorker, CardholderMessagesByTheirKind) {
+TEST_P(MsgWorker, CardholderMessagesByTheirKind) {
     db_.ExecuteSQL(
         "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
         "VALUES ('M1', 'VISA', 'SETM1')");
@@ -840,7 +838,7 @@ TEST_F(MsgWorker, CardholderMessagesByTheirKind) {
 
 // With the merchant's certificates the kit answers a PInitReq of a known order with a PInitRes
 // signed by the merchant, which goes back in a type-43 reply of exactly sub-messages 1 and 7.
-TEST_F(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
+TEST_P(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
     db_.ExecuteSQL(
         "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
         "VALUES ('M1', 'VISA', 'MER-0042')");
@@ -927,7 +925,7 @@ TEST_F(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
     EXPECT_EQ(0, Count("MerchPayTrans1"));
 }
 
-TEST_F(MsgWorker, NoFrameWithinTheReadTimeout) {
+TEST_P(MsgWorker, NoFrameWithinTheReadTimeout) {
     win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
     settings_.read_timeout_seconds = 30;
     Records();
@@ -1005,7 +1003,7 @@ std::uint16_t FreePort() {
     return probe.GetPort();
 }
 
-TEST_F(MsgWorker, TheProgramRefusesToStartWithoutItsPinOrWithAWrongOne) {
+TEST_P(MsgWorker, TheProgramRefusesToStartWithoutItsPinOrWithAWrongOne) {
     {
         Child child({"install", "x"});
         EXPECT_EQ(1, child.Wait());
@@ -1037,7 +1035,7 @@ TEST_F(MsgWorker, TheProgramRefusesToStartWithoutItsPinOrWithAWrongOne) {
 
 // The whole program: the PIN from its standard input, one order registered over TCP, then
 // SIGTERM ends it.
-TEST_F(MsgWorker, TheProgramServesAnOrderUntilTerminated) {
+TEST_P(MsgWorker, TheProgramServesAnOrderUntilTerminated) {
     const std::uint16_t port = FreePort();
     registry::write_integer(kHive, jlt::kServiceKey, "PortNo", port);
     Child child({"run"});
@@ -1068,7 +1066,7 @@ TEST_F(MsgWorker, TheProgramServesAnOrderUntilTerminated) {
 
 namespace {
 
-TEST_F(MsgWorker, TheCaptureLevelDecidesEachRun) {
+TEST_P(MsgWorker, TheCaptureLevelDecidesEachRun) {
     JwLog log("JLT", 0, nullptr, 0, 0, JwLog::kEventLog);
     log.eSetLogGroup(JwLog::kGroupDebug);
     jlt::CJLTService service(&log);
@@ -1092,7 +1090,7 @@ TEST_F(MsgWorker, TheCaptureLevelDecidesEachRun) {
     }
 }
 
-TEST_F(MsgWorker, TheFirstCaptureIsTheNextOccurrenceOfItsTimeOfDay) {
+TEST_P(MsgWorker, TheFirstCaptureIsTheNextOccurrenceOfItsTimeOfDay) {
     win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
     struct Case {
         std::int64_t hhmm, seconds;
@@ -1127,7 +1125,7 @@ class PinOnStandardInput {
 
 // The run loop on the platform clock: without a usable start time the first capture comes one
 // interval (30 minutes) after the start, and a level of 1 is used by that run alone.
-TEST_F(MsgWorker, TheRunLoopStartsTheFirstCaptureOneIntervalAfterTheStart) {
+TEST_P(MsgWorker, TheRunLoopStartsTheFirstCaptureOneIntervalAfterTheStart) {
     for (const std::int64_t start_time : {0, 2400}) {
         registry::write_integer(kHive, jlt::kServiceKey, "CaptureStartTime", start_time);
         registry::write_integer(kHive, jlt::kServiceKey, "CaptureLevel", 1);
@@ -1162,7 +1160,7 @@ TEST_F(MsgWorker, TheRunLoopStartsTheFirstCaptureOneIntervalAfterTheStart) {
 // One slot, held by a client that sends nothing: a second client waits with 511 logged once a
 // second of the platform clock, until a stop ends the wait and closes it unserved. The silent
 // client's worker is held in its first wait, so that only the run loop moves the clock.
-TEST_F(MsgWorker, WithoutAFreeSlotTheRunLoopLogsEachSecondUntilStopped) {
+TEST_P(MsgWorker, WithoutAFreeSlotTheRunLoopLogsEachSecondUntilStopped) {
     registry::write_integer(kHive, jlt::kServiceKey, "MaxSocketThreadsAllowed", 1);
     const std::uint16_t port = FreePort();
     registry::write_integer(kHive, jlt::kServiceKey, "PortNo", port);
@@ -1231,7 +1229,7 @@ TEST_F(MsgWorker, WithoutAFreeSlotTheRunLoopLogsEachSecondUntilStopped) {
 namespace {
 
 // A peer that is not listed is closed on before anything is read from it.
-TEST_F(MsgWorker, OnlyTheAllowedPeersAreServed) {
+TEST_P(MsgWorker, OnlyTheAllowedPeersAreServed) {
     const std::uint16_t port = FreePort();
     registry::write_integer(kHive, jlt::kServiceKey, "PortNo", port);
     registry::write_string(kHive, jlt::kServiceKey, "AllowedPeers", "10.9.9.9, 10.9.9.10");
@@ -1256,7 +1254,7 @@ TEST_F(MsgWorker, OnlyTheAllowedPeersAreServed) {
 }
 
 // The transaction's and the order's status change together or not at all.
-TEST_F(MsgWorker, TheLidMStatusChangesBothRowsOrNeither) {
+TEST_P(MsgWorker, TheLidMStatusChangesBothRowsOrNeither) {
     AddOrder("A17", Lid(1), 0);
     AddOrder("A18", Lid(2), 0);
     for (const std::uint8_t first : {1, 3}) {
@@ -1291,10 +1289,53 @@ TEST_F(MsgWorker, TheLidMStatusChangesBothRowsOrNeither) {
     EXPECT_EQ(0, Status(Lid(2)));
     EXPECT_TRUE(Has(Ids(), 543));
     // A transaction without its order: the transaction's change is rolled back.
-    EXPECT_EQ(2, jlt::nSetLidMStatus(5, Lid(3), context));
+    EXPECT_EQ(2, jlt::nSetLidMStatus(4, Lid(3), context));
     EXPECT_EQ(0, trans_status(Lid(3)));
-    EXPECT_TRUE(Has(Ids(), 543));
+    const std::vector<std::string> lines = Records();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find(" 0x0000021F ") != std::string::npos &&
+               line.find("Order_jlt") != std::string::npos;
+    })) << "543 names the order table";
     EXPECT_FALSE(db_.InTransaction());
+}
+
+// A slot keeps its connection between requests; one the server ended while it was idle fails
+// the slot's check, is opened anew and serves the next request.
+class ServerRestart : public MsgWorker {};
+
+TEST_P(ServerRestart, TheSlotReopensItsConnectionAndServes) {
+    std::string error;
+    pgsql::PgServer* server = jlt_test::Postgres(error);
+    ASSERT_NE(nullptr, server) << error;
+    const auto backend = [](gwodbc::CDatabase& database) {
+        SQLHSTMT statement = database.AllocStatement();
+        SQLINTEGER pid = 0;
+        SQLLEN indicator = 0;
+        SQLCHAR sql[] = "SELECT pg_backend_pid()";
+        if (SQL_SUCCEEDED(SQLExecDirect(statement, sql, SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(statement)))
+            SQLGetData(statement, 1, SQL_C_SLONG, &pid, 0, &indicator);
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        return pid;
+    };
+    const std::string request = Payload(*Request(48, {{2, "A17"}, {13, "M1"}}));
+    ASSERT_EQ(49u, Parse(Exchange(request))->GetMessageA());
+    const SQLINTEGER before = backend(slot_.database);
+    ASSERT_NE(0, before);
+
+    server->Stop();
+    ASSERT_TRUE(server->Restart()) << server->Error();
+    Records();
+    auto reply = Parse(Exchange(request));
+    ASSERT_EQ(49u, reply->GetMessageA());
+    EXPECT_FALSE(Has(Ids(), 523));
+    const SQLINTEGER after = backend(slot_.database);
+    EXPECT_NE(0, after);
+    EXPECT_NE(before, after);
+    // The test's own connection was ended too.
+    ASSERT_TRUE(jlt::bKeepDBConnectionAlive(db_, connect_));
+    const std::string lid = Sub(*reply, 8);
+    EXPECT_EQ(0, Status(CByteArray(lid.begin(), lid.end())));
 }
 
 }  // namespace
@@ -1502,7 +1543,7 @@ class Purchase : public MsgWorker {
 
 // The gateway's answer decides the reply: type 3 with the PRes the merchant signs, the outcome
 // flag and the approval code; the transaction and the order take its status.
-TEST_F(Purchase, TheGatewaysAuthResGoesBackAsThePResWithItsOutcome) {
+TEST_P(Purchase, TheGatewaysAuthResGoesBackAsThePResWithItsOutcome) {
     const struct {
         const char* what;
         std::int32_t auth_code;
@@ -1571,7 +1612,7 @@ TEST_F(Purchase, TheGatewaysAuthResGoesBackAsThePResWithItsOutcome) {
     }
 }
 
-TEST_F(Purchase, TheKitSendsTheGatewayTheMerchantsAuthReqWithThePaymentInstruction) {
+TEST_P(Purchase, TheKitSendsTheGatewayTheMerchantsAuthReqWithThePaymentInstruction) {
     Records();
     std::string frame;
     const std::string reply = Buy(PReq(), frame);
@@ -1627,7 +1668,7 @@ TEST_F(Purchase, TheKitSendsTheGatewayTheMerchantsAuthReqWithThePaymentInstructi
 // What the kit refuses before anything reaches the gateway: an amount the order does not
 // have, a dual signature over other order information, a signer the merchant's roots do not
 // know, a transaction the merchant did not begin.
-TEST_F(Purchase, APReqTheOrderOrTheSignatureDoesNotBearOutGoesNoFurther) {
+TEST_P(Purchase, APReqTheOrderOrTheSignatureDoesNotBearOutGoesNoFurther) {
     const setkit::CardholderPurchase good = purchase_;
     const std::string root2_key_file = (folder_ / "root2.key.der").string();
     int status = 0;
@@ -1689,7 +1730,7 @@ TEST_F(Purchase, APReqTheOrderOrTheSignatureDoesNotBearOutGoesNoFurther) {
 
 // A cardholder gone before its approved reply never learns of the authorization: the
 // transaction and the order of its LID-M both take status 6, so it is not captured.
-TEST_F(Purchase, ACardholderGoneBeforeItsApprovedReplyLeavesTheTransactionUncaptured) {
+TEST_P(Purchase, ACardholderGoneBeforeItsApprovedReplyLeavesTheTransactionUncaptured) {
     JwListeningSocket listener;
     ASSERT_TRUE(listener.Open("127.0.0.1", 0));
     JwTalkingSocket client("127.0.0.1", listener.GetPort());
@@ -1887,22 +1928,13 @@ class Capture : public PurchaseCallouts {
         return indicator == SQL_NULL_DATA ? "NULL" : text;
     }
 
-    static std::string Hex(const setkit::SetId& id) {
-        std::string text;
-        for (int i = 0; i < id.length; ++i) {
-            text += "0123456789ABCDEF"[id.data[i] >> 4];
-            text += "0123456789ABCDEF"[id.data[i] & 15];
-        }
-        return text;
-    }
-
     jlt::CaptureBatch batch_;
     std::string gateway_key_, gateway_, pca_, merchant_x_, cardholder_key_file_;
 };
 
 // The CapReq names the authorization and amount, under a new RRPID in its wrapper, signed by the
 // merchant for the gateway alone; one for an authorization the kit did not ask is not made.
-TEST_F(Capture, TheKitsCapReqIsTheMerchantsSignedRequestForTheGateway) {
+TEST_P(Capture, TheKitsCapReqIsTheMerchantsSignedRequestForTheGateway) {
     const setkit::PurchaseData purchase = Purchase(1, true);
     const struct {
         const char* what;
@@ -1950,7 +1982,7 @@ TEST_F(Capture, TheKitsCapReqIsTheMerchantsSignedRequestForTheGateway) {
 // The gateway's CapRes decides the capture: the transaction, its authorization and its order
 // take the amount and status 4 (5 when not captured), the capture item the outcome, the open
 // batch the gateway's number. An answer not signed by the gateway changes nothing.
-TEST_F(Capture, TheCapResRecordsTheCaptureOnTheTransactionItsItemAndTheBatch) {
+TEST_P(Capture, TheCapResRecordsTheCaptureOnTheTransactionItsItemAndTheBatch) {
     const struct {
         const char* what;
         std::int32_t code;
@@ -1995,10 +2027,14 @@ TEST_F(Capture, TheCapResRecordsTheCaptureOnTheTransactionItsItemAndTheBatch) {
         EXPECT_EQ(c.net, Auth(purchase.auth_rrpid).m_mNetCapAmt) << c.what;
         if (c.by_cardholder) continue;
         // The item is the machine's until a batch of its own takes the capture.
-        const std::string item =
-            Column("SELECT mCapAmt || ':' || nCapCode FROM set_trans_cap_item WHERE "
-                   "dtUpdateTimeLoc IS NOT NULL AND hex(abyCapRRPId) = '" +
-                   Hex(cap_rrpid) + "'");
+        std::string item;
+        {
+            jlt::CCapItemSet set(&db_);
+            set.SelectByCapRRPId(CByteArray(cap_rrpid.data, cap_rrpid.data + cap_rrpid.length));
+            set.Open();
+            if (!set.IsEOF() && !set.IsFieldNull(&set.m_dtUpdateTimeLoc))
+                item = set.m_mCapAmt + ":" + std::to_string(set.m_nCapCode);
+        }
         EXPECT_EQ(c.batch_open ? std::to_string(c.amount) + ":" + std::to_string(c.code) : "",
                   item)
             << c.what;
@@ -2011,7 +2047,7 @@ TEST_F(Capture, TheCapResRecordsTheCaptureOnTheTransactionItsItemAndTheBatch) {
     }
 }
 
-TEST_F(Capture, TwoCapturesOfOneTransactionAddUp) {
+TEST_P(Capture, TwoCapturesOfOneTransactionAddUp) {
     const setkit::PurchaseData purchase = Purchase(1, true);
     std::uint8_t n = 0;
     for (const std::uint32_t amount : {500u, 300u}) {
@@ -2027,7 +2063,7 @@ TEST_F(Capture, TwoCapturesOfOneTransactionAddUp) {
 
 // A batch request goes to the gateway signed and sealed, its BIN as six digits; the answer's
 // error field sets the result flag only when 0.
-TEST_F(Capture, BatchRequestsAndTheGatewaysAnswers) {
+TEST_P(Capture, BatchRequestsAndTheGatewaysAnswers) {
     setkit::BatchAdminRequestData request;
     request.operation = setkit::kBatchClose;
     request.batch_id = 12;
@@ -2083,7 +2119,7 @@ TEST_F(Capture, BatchRequestsAndTheGatewaysAnswers) {
 
 // The authorization a worker obtained for a wallet is captured: the kit's CapReq names it, and
 // the gateway's CapRes leaves the order in status 4 with its amount captured.
-TEST_F(Purchase, AnApprovedPurchaseIsCapturedThroughTheKit) {
+TEST_P(Purchase, AnApprovedPurchaseIsCapturedThroughTheKit) {
     answer_ = [&](const std::string& auth_req) { return AuthRes(auth_req, 0, "123456"); };
     std::string frame;
     ASSERT_EQ(3u, Parse(Buy(PReq(), frame))->GetMessageA());
@@ -2181,7 +2217,7 @@ TEST_F(Purchase, AnApprovedPurchaseIsCapturedThroughTheKit) {
 
 // A cardholder's inquiry is answered with the completion the merchant signs under the inquiry's
 // RRPID and challenge; an inquiry the kit cannot answer is refused with 46.
-TEST_F(Purchase, AnInquiryIsAnsweredWithTheSignedCompletionOfThePurchase) {
+TEST_P(Purchase, AnInquiryIsAnsweredWithTheSignedCompletionOfThePurchase) {
     answer_ = [&](const std::string& auth_req) { return AuthRes(auth_req, 0, "123456"); };
     std::string frame;
     ASSERT_EQ(3u, Parse(Buy(PReq(), frame))->GetMessageA());
@@ -2249,7 +2285,7 @@ TEST_F(Purchase, AnInquiryIsAnsweredWithTheSignedCompletionOfThePurchase) {
 }
 
 // Before the gateway has answered there is no completion to report.
-TEST_F(Purchase, AnInquiryBeforeTheAuthorizationIsRefused) {
+TEST_P(Purchase, AnInquiryBeforeTheAuthorizationIsRefused) {
     answer_ = nullptr;
     std::string frame;
     Buy(PReq(), frame);
@@ -2278,7 +2314,7 @@ TEST_F(Purchase, AnInquiryBeforeTheAuthorizationIsRefused) {
 
 // A gateway that answers the AuthReq with an Error refuses the purchase: the kit reports the
 // Error's code and the cardholder gets 46.
-TEST_F(Purchase, AGatewaysErrorInPlaceOfTheAuthResRefusesThePurchase) {
+TEST_P(Purchase, AGatewaysErrorInPlaceOfTheAuthResRefusesThePurchase) {
     answer_ = [&](const std::string& auth_req) {
         int kind = 0;
         setkit::WrapperHeader header;
@@ -2308,7 +2344,7 @@ TEST_F(Purchase, AGatewaysErrorInPlaceOfTheAuthResRefusesThePurchase) {
 // A capture request for the approved order runs the capture machine: the kit's CapReq goes to
 // the gateway and its CapRes decides the reply. A CapRes seen before ends it without a reply;
 // no CapRes at all is the error reply and status 5.
-TEST_F(Purchase, ACaptureRequestGoesThroughTheGatewayOnce) {
+TEST_P(Purchase, ACaptureRequestGoesThroughTheGatewayOnce) {
     const struct {
         const char* name;
         bool answered, seen_before;
@@ -2419,7 +2455,7 @@ TEST_F(Purchase, ACaptureRequestGoesThroughTheGatewayOnce) {
 
 // The capture amount may differ from the order's and the authorization's by the brand's share of
 // them at most; a brand row with a divisor of 0 is no usable row.
-TEST_F(Purchase, TheCaptureAmountIsCheckedAgainstTheOrderAndTheAuthorization) {
+TEST_P(Purchase, TheCaptureAmountIsCheckedAgainstTheOrderAndTheAuthorization) {
     answer_ = [&](const std::string& auth_req) { return AuthRes(auth_req, 0, "123456"); };
     std::string frame;
     ASSERT_EQ(3u, Parse(Buy(PReq(), frame))->GetMessageA());
@@ -2470,7 +2506,7 @@ TEST_F(Purchase, TheCaptureAmountIsCheckedAgainstTheOrderAndTheAuthorization) {
 
 // A gateway that refuses every connection costs each of the configured sends, then the error
 // reply and status 5; two authorizations of the transaction leave the capture undecided.
-TEST_F(Purchase, ACaptureTheGatewayNeverTakesOrOfTwoAuthorizationsFails) {
+TEST_P(Purchase, ACaptureTheGatewayNeverTakesOrOfTwoAuthorizationsFails) {
     answer_ = [&](const std::string& auth_req) { return AuthRes(auth_req, 0, "123456"); };
     std::string frame;
     ASSERT_EQ(3u, Parse(Buy(PReq(), frame))->GetMessageA());
@@ -2493,11 +2529,33 @@ TEST_F(Purchase, ACaptureTheGatewayNeverTakesOrOfTwoAuthorizationsFails) {
 
     db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 1");
     db_.ExecuteSQL("UPDATE set_trans SET snJLTStatus = 1");
-    db_.ExecuteSQL(
-        "INSERT INTO set_trans_auth (abyAuthRRPId, abyXId, mAuthAmt) "
-        "SELECT X'00', abyXId, mAuthAmt FROM set_trans_auth");
+    {
+        jlt::CTrAuthJLTSet first(&db_);
+        first.Open();
+        ASSERT_FALSE(first.IsEOF());
+        jlt::CTrAuthJLTSet second(&db_);
+        second.m_strFilter = "1=0";
+        second.Open();
+        second.AddNew();
+        second.m_abyAuthRRPId = CByteArray(1, 0);
+        second.m_abyXId = first.m_abyXId;
+        second.m_mAuthAmt = first.m_mAuthAmt;
+        ASSERT_TRUE(second.Update());
+    }
     EXPECT_EQ(46u, Parse(Exchange(request))->GetMessageA());
     const std::vector<int> second = Ids();
     EXPECT_TRUE(Has(second, 670));
     EXPECT_FALSE(Has(second, 607));
 }
+
+namespace {
+
+using jlt_test::DriverName;
+using jlt_test::kBothDrivers;
+INSTANTIATE_TEST_SUITE_P(Db, MsgWorker, kBothDrivers, DriverName);
+INSTANTIATE_TEST_SUITE_P(Db, PurchaseCallouts, kBothDrivers, DriverName);
+INSTANTIATE_TEST_SUITE_P(Db, Purchase, kBothDrivers, DriverName);
+INSTANTIATE_TEST_SUITE_P(Db, Capture, kBothDrivers, DriverName);
+INSTANTIATE_TEST_SUITE_P(Db, ServerRestart, ::testing::Values(Driver::kPostgreSQL), DriverName);
+
+}  // namespace
