@@ -87,6 +87,16 @@ class CAdminPage : public ui::CPropertyPage {
   protected:
     virtual void Fill() = 0;
     virtual void Write() = 0;
+    // A page's list with Add, Delete and Configure buttons: a double click in the list is
+    // Configure, and a button's action runs between the loading and the saving exchange. False
+    // for any other event.
+    struct ListButtons {
+        int list, add, remove, configure;
+    };
+    bool OnListButton(int id, ui::PageEvent event, const ListButtons& ids);
+    virtual void OnAdd() {}
+    virtual void OnDelete() {}
+    virtual void OnConfigure() {}
     CAdminConnection& Connection();
     // A refusal: the message, the focus on the control, the page kept.
     bool Refuse(const std::string& text, int control);

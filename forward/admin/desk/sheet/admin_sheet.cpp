@@ -32,6 +32,23 @@ bool CAdminPage::OnOK() {
     return true;
 }
 
+bool CAdminPage::OnListButton(int id, ui::PageEvent event, const ListButtons& ids) {
+    if (event == ui::PageEvent::kActivated && id == ids.list)
+        id = ids.configure, event = ui::PageEvent::kClicked;
+    if (event != ui::PageEvent::kClicked) return false;
+    UpdateData(true);
+    if (id == ids.add)
+        OnAdd();
+    else if (id == ids.remove)
+        OnDelete();
+    else if (id == ids.configure)
+        OnConfigure();
+    else
+        return false;
+    UpdateData(false);
+    return true;
+}
+
 CAdminConnection& CAdminPage::Connection() { return sheet_.connection; }
 
 bool CAdminPage::Refuse(const std::string& text, int control) {

@@ -278,21 +278,7 @@ void CPosportsPage::DoDataExchange(ui::CDataExchange& dx) {
 }
 
 bool CPosportsPage::OnEvent(int id, ui::PageEvent event) {
-    // A double click in the list is Configure.
-    if (event == ui::PageEvent::kActivated && id == kListId)
-        id = kConfigureId, event = ui::PageEvent::kClicked;
-    if (event != ui::PageEvent::kClicked) return false;
-    UpdateData(true);
-    if (id == kAddId)
-        OnAdd();
-    else if (id == kDeleteId)
-        OnDelete();
-    else if (id == kConfigureId)
-        OnConfigure();
-    else
-        return false;
-    UpdateData(false);
-    return true;
+    return OnListButton(id, event, {kListId, kAddId, kDeleteId, kConfigureId});
 }
 
 void CPosportsPage::OnAdd() {

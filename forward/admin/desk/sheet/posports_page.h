@@ -87,9 +87,9 @@ class CPosportsPage : public CAdminPage {
     void DoDataExchange(ui::CDataExchange& dx) override;
     bool OnEvent(int id, ui::PageEvent event) override;
 
-    void OnAdd();
-    void OnConfigure();
-    void OnDelete();
+    void OnAdd() override;
+    void OnConfigure() override;
+    void OnDelete() override;
     // The "Num of Stores" of a map: its entries of stores that exist.
     int StoreCount(const std::string& map) const;
 

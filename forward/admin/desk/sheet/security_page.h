@@ -84,9 +84,9 @@ class CSecurityPage : public CAdminPage {
     void DoDataExchange(ui::CDataExchange& dx) override;
     bool OnEvent(int id, ui::PageEvent event) override;
 
-    void OnAdd();
-    void OnConfigure();
-    void OnDelete();
+    void OnAdd() override;
+    void OnConfigure() override;
+    void OnDelete() override;
     // The local groups no row names, the configured group's own name first.
     std::vector<std::string> OfferedNames(const std::string& own = {}) const;
 

@@ -63,9 +63,9 @@ class CStoresPage : public CAdminPage {
     bool OnKillActive() override;
     bool OnEvent(int id, ui::PageEvent event) override;
 
-    void OnAdd();
-    void OnConfigure();
-    void OnDelete();
+    void OnAdd() override;
+    void OnConfigure() override;
+    void OnDelete() override;
 
     std::vector<StoreRow> rows;
     int selected = -1;
