@@ -198,6 +198,13 @@ void CPipeServer::Run() {
             if (polls[i].revents == 0) continue;
             const std::uint64_t id = ids[i - 2];
             if ((polls[i].revents & POLLIN) == 0) {
+                // Watched only for its going while its request was out: if the reply has gone
+                // since, a message the client sent before it left may still wait to be read.
+                if (polls[i].events == 0) {
+                    std::lock_guard<std::mutex> hold(state->lock);
+                    const auto found = state->instances.find(id);
+                    if (found != state->instances.end() && !found->second.waiting) continue;
+                }
                 drop(id);
                 continue;
             }
