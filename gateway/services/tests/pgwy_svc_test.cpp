@@ -285,7 +285,8 @@ TEST_F(PgwySvc, AnswersTheGatewaysEchoAndItsClose) {
     EXPECT_NE(received.end(), std::find(received.begin(), received.end(), "1: close-reply bye 7bit"));
 }
 
-// The HTTP road: settest beside the service posts to an HTTP acquirer.
+// The HTTP road: settest beside the service's program file (this test's, built beside it) posts
+// to an HTTP acquirer.
 TEST_F(PgwySvc, CarriesARequestThroughTheHttpHelper) {
     for (const bool not_found : {false, true}) {
         fs::remove(folder_ / "events");
@@ -296,7 +297,8 @@ TEST_F(PgwySvc, CarriesARequestThroughTheHttpHelper) {
         const std::uint16_t http_port = http.Port();
         ASSERT_NE(0, http_port);
         Acquirer(9, 1, 0, 1, "http://127.0.0.1:" + std::to_string(http_port) + "/acq");
-        Child service(PGWYSVC_PROGRAM, {"run"});
+        HoldClock();
+        Service service;
         Merchant merchant(service.Port());
         merchant.Request("9", "Auth\0Req"s);
         if (!not_found) {
