@@ -126,7 +126,7 @@ TEST_F(AcqServ, AnswersEachRequestThroughTheAcquirerProgram) {
     // The PIN reaches the program only on its input: a wrong one leaves no answer file.
     Control("pin.expected", "other");
     EXPECT_EQ("FF00030000700000000000000000000000000", Exchange(port, Request("x")));
-    service.Stop();
+    EXPECT_EQ(0, service.Stop());
     EXPECT_TRUE(Has(1000));
     EXPECT_TRUE(Has(1022));
 }
@@ -147,6 +147,7 @@ TEST_F(AcqServ, AConnectionWaitsForAFreeSlot) {
     EXPECT_TRUE(Has(1001, "1"));
     EXPECT_GE(Count(1001), 15);
     EXPECT_TRUE(Has(1034, "0"));
+    EXPECT_EQ(0, service.Stop());
 }
 
 TEST_F(AcqServ, RefusesWrongFramesAndSilentConnections) {

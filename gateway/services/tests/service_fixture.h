@@ -146,20 +146,25 @@ class InProcess {
     // The port it listens on; 0 when its start failed.
     std::uint16_t Port() { return service_.Listening().Port(); }
     Service& service() { return service_; }
-    // Asks for the stop, then lets the clock run until the service's work has returned.
-    void Stop() {
-        if (!runner_) return;
+    // Asks for the stop, then lets the clock run until the service's work has returned; 0 when
+    // it returned as after a stop, as the process's exit status would be.
+    int Stop() {
+        if (!runner_) return exit_;
         service_.OnStop();
         std::vector<pollfd> fds;
         runner_->AddPollFds(fds);
         StepUntil([this] { return runner_->HasEnded(); }, {fds[0].fd});
+        runner_->Join();
+        exit_ = static_cast<int>(runner_->ExitCode());
         runner_.reset();
+        return exit_;
     }
 
   private:
     JwLog log_;
     Service service_;
     std::unique_ptr<win32::Thread> runner_;
+    int exit_ = 0;
 };
 
 struct Record {
