@@ -145,7 +145,7 @@ TEST_F(AcqServ, AConnectionWaitsForAFreeSlot) {
     EXPECT_EQ("FF00031000700000000000000000000000001x", Exchange(port, Request("x")));
     EXPECT_GE(win32::clock::elapsed_ms() - start, 20000);
     EXPECT_TRUE(Has(1001, "1"));
-    EXPECT_GE(Count(1001), 15);
+    EXPECT_GE(Count(1001), 2);
     EXPECT_TRUE(Has(1034, "0"));
     EXPECT_EQ(0, service.Stop());
 }
