@@ -112,7 +112,8 @@ ConnSlot* ConnSlots::FirstFree() {
 std::vector<win32::Thread*> ConnSlots::Running() {
     std::vector<win32::Thread*> running;
     for (auto& slot : slots_)
-        if (slot->busy && slot->thread && !slot->thread->HasEnded()) running.push_back(slot->thread.get());
+        if (slot->busy && slot->thread && !slot->thread->HasEnded())
+            running.push_back(slot->thread.get());
     return running;
 }
 
@@ -206,8 +207,8 @@ bool ShellService::bDoWork() {
     }
     vAfterAcceptLoop();
     // The threads are given their time together, and the wait ends as soon as the last is done.
-    const std::int64_t deadline =
-        win32::clock::elapsed_ms() + std::max<std::int64_t>(shell_.threads_to_die_seconds, 0) * 1000;
+    const std::int64_t deadline = win32::clock::elapsed_ms() +
+                                  std::max<std::int64_t>(shell_.threads_to_die_seconds, 0) * 1000;
     bool running = slots.Reap();
     for (std::int64_t left; running && (left = deadline - win32::clock::elapsed_ms()) > 0;) {
         WaitForAThread(slots.Running(), left);
@@ -220,7 +221,8 @@ bool ShellService::bDoWork() {
 }
 
 void ListenNotice::Announce(const char* name, const std::string& address, std::uint16_t port) {
-    std::printf("%s: listening on %s port %u\n", name, address.c_str(), static_cast<unsigned>(port));
+    std::printf("%s: listening on %s port %u\n", name, address.c_str(),
+                static_cast<unsigned>(port));
     std::fflush(stdout);
     port_ = port;
     ready_.Set();

@@ -175,9 +175,8 @@ void sleep_ms(std::int64_t ms) {
         std::unique_lock lock(g_manual.mutex);
         if (g_manual.on && g_manual.held) {
             const std::int64_t until = g_manual.elapsed + ms;
-            g_manual.moved.wait(lock, [&] {
-                return !g_manual.on || !g_manual.held || g_manual.elapsed >= until;
-            });
+            g_manual.moved.wait(
+                lock, [&] { return !g_manual.on || !g_manual.held || g_manual.elapsed >= until; });
             return;
         }
     }
@@ -242,9 +241,9 @@ bool is_held() {
 
 void wait_held(std::int64_t until_ms, std::int64_t real_ms) {
     std::unique_lock lock(g_manual.mutex);
-    g_manual.moved.wait_for(lock, std::chrono::milliseconds(std::max<std::int64_t>(real_ms, 0)), [&] {
-        return !g_manual.on || !g_manual.held || g_manual.elapsed >= until_ms;
-    });
+    g_manual.moved.wait_for(
+        lock, std::chrono::milliseconds(std::max<std::int64_t>(real_ms, 0)),
+        [&] { return !g_manual.on || !g_manual.held || g_manual.elapsed >= until_ms; });
 }
 
 bool is_manual() {

@@ -164,7 +164,8 @@ int wait_for_any(std::span<Waitable* const> objects, std::int64_t timeout_ms) {
         if (clock::is_held() && wake >= 0) {
             // Only the test moves a held clock: watch the objects in short real slices, so that
             // both a signal and a move of the clock are seen.
-            if (::poll(fds.data(), fds.size(), kHeldSliceMs) < 0 && errno != EINTR) return kWaitFailed;
+            if (::poll(fds.data(), fds.size(), kHeldSliceMs) < 0 && errno != EINTR)
+                return kWaitFailed;
             continue;
         }
         if (clock::is_manual() && wake >= 0) {
