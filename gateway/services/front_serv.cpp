@@ -91,7 +91,7 @@ class Connection {
     void SendControl(const char* control, const std::string& body, const char* msg_tag = nullptr);
     void SendSetAnswer(const std::string& answer, const std::string& msg_tag);
     void MessageEnded(CFrontMsgSlot& message);
-    bool AnyRunning() const;
+    std::vector<win32::Thread*> RunningMessages() const;
     unsigned nMessageThread(CFrontMsgSlot& message);
 
     CFrontServService& service_;
@@ -306,10 +306,12 @@ void Connection::MessageEnded(CFrontMsgSlot& message) {
     message.answer.clear();
 }
 
-bool Connection::AnyRunning() const {
+std::vector<win32::Thread*> Connection::RunningMessages() const {
+    std::vector<win32::Thread*> running;
     for (const auto& message : messages_)
-        if (message->busy && message->thread && !message->thread->HasEnded()) return true;
-    return false;
+        if (message->busy && message->thread && !message->thread->HasEnded())
+            running.push_back(message->thread.get());
+    return running;
 }
 
 void Connection::Run() {
@@ -342,7 +344,8 @@ void Connection::Run() {
         }
     }
     CancelTimer();
-    while (AnyRunning()) win32::clock::sleep_ms(1000);
+    while (gwsvc::WaitForAThread(RunningMessages(), win32::kInfinite)) {
+    }
     log_.eWrite(JwLog::kDebug, 1, 1037, slot_.name);
     socket_.Close();
     messages_.clear();

@@ -1022,9 +1022,7 @@ bool CPgwyService::bDoWork() {
         log_->eWrite(JwLog::kError, 0, 1018);
         return true;
     }
-    std::printf("PGWY_SET: listening on %s port %u\n", settings.peers.listen_address.c_str(),
-                static_cast<unsigned>(listener->Port()));
-    std::fflush(stdout);
+    listening_.Announce("PGWY_SET", settings.peers.listen_address, listener->Port());
     table.Place(std::move(listener));
     for (;;) {
         if (StopEvent().IsSet() && !table.Stopping()) {

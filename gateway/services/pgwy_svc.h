@@ -94,6 +94,10 @@ class CPgwyService : public JwService {
   public:
     explicit CPgwyService(JwLog* log);
     bool bDoWork() override;
+    gwsvc::ListenNotice& Listening() { return listening_; }
+
+  private:
+    gwsvc::ListenNotice listening_;
 };
 
 }  // namespace pgwy

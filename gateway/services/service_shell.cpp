@@ -109,6 +109,14 @@ ConnSlot* ConnSlots::FirstFree() {
     return nullptr;
 }
 
+std::vector<win32::Thread*> ConnSlots::Running() {
+    std::vector<win32::Thread*> running;
+    for (auto& slot : slots_)
+        if (slot->busy && slot->thread && !slot->thread->HasEnded())
+            running.push_back(slot->thread.get());
+    return running;
+}
+
 bool ConnSlots::Reap() {
     bool running = false;
     for (auto& slot : slots_) {
@@ -193,23 +201,38 @@ bool ShellService::bDoWork() {
     ConnSlots slots(static_cast<int>(std::max<std::int64_t>(shell_.max_connections, 1)));
     win32::Event accept_event(false, false);
     listener_.BindEvent(accept_event);
-    // For whoever started it and waits to connect: an operator's console or the unit's journal.
-    std::printf("%s: listening on %s port %u\n", name_, shell_.peers.listen_address.c_str(),
-                static_cast<unsigned>(listener_.GetPort()));
-    std::fflush(stdout);
+    listening_.Announce(name_, shell_.peers.listen_address, listener_.GetPort());
     while (!bShouldStop()) {
         if (win32::wait_for_one(accept_event, 1000) == win32::kWaitObject0) vAccept(slots);
     }
     vAfterAcceptLoop();
+    // The threads are given their time together, and the wait ends as soon as the last is done.
+    const std::int64_t deadline = win32::clock::elapsed_ms() +
+                                  std::max<std::int64_t>(shell_.threads_to_die_seconds, 0) * 1000;
     bool running = slots.Reap();
-    for (std::int64_t i = 0; running && i < shell_.threads_to_die_seconds; ++i) {
-        win32::clock::sleep_ms(1000);
+    for (std::int64_t left; running && (left = deadline - win32::clock::elapsed_ms()) > 0;) {
+        WaitForAThread(slots.Running(), left);
         running = slots.Reap();
     }
     if (running) log_->eWrite(JwLog::kError, 0, kThreadsLeft);
     vShutDown();
     listener_.Close();
     return false;
+}
+
+void ListenNotice::Announce(const char* name, const std::string& address, std::uint16_t port) {
+    std::printf("%s: listening on %s port %u\n", name, address.c_str(),
+                static_cast<unsigned>(port));
+    std::fflush(stdout);
+    port_ = port;
+    ready_.Set();
+}
+
+bool WaitForAThread(const std::vector<win32::Thread*>& threads, std::int64_t ms) {
+    if (threads.empty()) return false;
+    std::vector<win32::Waitable*> objects(threads.begin(), threads.end());
+    win32::wait_for_any(objects, ms);
+    return true;
 }
 
 std::string TimeNow() {

@@ -3,6 +3,7 @@
 // connections each go to a worker thread on a numbered connection slot, reaping of ended
 // threads, and the stop sequence that waits a while for them. A service supplies its settings,
 // its start-up and shutdown, and the routine its connection threads run.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,6 +70,8 @@ class ConnSlots {
     const std::string& CountText() const { return count_text_; }
     // Frees the slots whose thread has ended; true while a busy slot's thread still runs.
     bool Reap();
+    // The busy slots' threads that still run.
+    std::vector<win32::Thread*> Running();
 
   private:
     std::vector<std::unique_ptr<ConnSlot>> slots_;
@@ -77,6 +80,20 @@ class ConnSlots {
 
 // The slot's log on first use (1003), else 1004, both with the slot's name.
 void MakeSlotLog(ConnSlot& slot, const char* log_name, const char* key);
+
+// The line a service prints once it listens, for whoever started it and waits to connect (an
+// operator's console or the unit's journal), and the same news for a caller in its own process.
+class ListenNotice {
+  public:
+    void Announce(const char* name, const std::string& address, std::uint16_t port);
+    // Set once the service listens.
+    win32::Event& Ready() { return ready_; }
+    std::uint16_t Port() const { return port_.load(); }
+
+  private:
+    win32::Event ready_{true, false};
+    std::atomic<std::uint16_t> port_{0};
+};
 
 struct ShellSettings {
     std::int64_t port = 0;
@@ -93,6 +110,7 @@ class ShellService : public JwService {
 
     ShellService(JwLog* log, const char* name, std::string key);
     bool bDoWork() override;
+    ListenNotice& Listening() { return listening_; }
 
   protected:
     // The service's settings, the shell's among them; false ends the start.
@@ -116,7 +134,11 @@ class ShellService : public JwService {
     std::string key_;
     ShellSettings shell_;
     JwListeningSocket listener_;
+    ListenNotice listening_;
 };
+
+// Waits up to `ms` for the first of the threads to end; false when none runs.
+bool WaitForAThread(const std::vector<win32::Thread*>& threads, std::int64_t ms);
 
 // The local time as the services' timer records show it: "hh:mm:ss".
 std::string TimeNow();

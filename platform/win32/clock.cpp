@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,8 @@ struct Manual {
     std::int64_t elapsed = 0;
     std::time_t wall = 0;  // seconds, as local calendar time encoded by timegm
     std::int64_t wall_ms_base = 0;
+    bool held = false;
+    std::condition_variable moved;  // signalled whenever a held clock moves
 } g_manual;
 
 std::mutex g_hook_mutex;
@@ -167,6 +171,15 @@ LocalDateTime local_now() {
 
 void sleep_ms(std::int64_t ms) {
     if (ms <= 0) return;
+    {
+        std::unique_lock lock(g_manual.mutex);
+        if (g_manual.on && g_manual.held) {
+            const std::int64_t until = g_manual.elapsed + ms;
+            g_manual.moved.wait(
+                lock, [&] { return !g_manual.on || !g_manual.held || g_manual.elapsed >= until; });
+            return;
+        }
+    }
     if (is_manual()) {
         std::function<void()> hook;
         {
@@ -199,16 +212,38 @@ void use_manual(const LocalDateTime& start, std::int64_t elapsed) {
     g_manual.elapsed = elapsed;
     g_manual.wall = timegm(&t);
     g_manual.wall_ms_base = elapsed;
+    g_manual.moved.notify_all();
 }
 
 void advance_ms(std::int64_t ms) {
     std::lock_guard lock(g_manual.mutex);
     if (g_manual.on && ms > 0) g_manual.elapsed += ms;
+    g_manual.moved.notify_all();
 }
 
 void use_real() {
     std::lock_guard lock(g_manual.mutex);
     g_manual.on = false;
+    g_manual.held = false;
+    g_manual.moved.notify_all();
+}
+
+void hold_manual(bool held) {
+    std::lock_guard lock(g_manual.mutex);
+    g_manual.held = held;
+    g_manual.moved.notify_all();
+}
+
+bool is_held() {
+    std::lock_guard lock(g_manual.mutex);
+    return g_manual.on && g_manual.held;
+}
+
+void wait_held(std::int64_t until_ms, std::int64_t real_ms) {
+    std::unique_lock lock(g_manual.mutex);
+    g_manual.moved.wait_for(
+        lock, std::chrono::milliseconds(std::max<std::int64_t>(real_ms, 0)),
+        [&] { return !g_manual.on || !g_manual.held || g_manual.elapsed >= until_ms; });
 }
 
 bool is_manual() {

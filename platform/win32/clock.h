@@ -34,6 +34,16 @@ void advance_ms(std::int64_t ms);
 void use_real();
 bool is_manual();
 
+// Test control: a held manual clock moves only by advance_ms (or a new use_manual), never by a
+// wait. A sleep then lasts until the clock has been moved past its end; a wait on objects watches
+// them in real time until one is signalled or the clock has been moved past its deadline. For
+// tests whose peers (threads, sockets) must each get their turn before time moves on.
+void hold_manual(bool held);
+bool is_held();
+// Under a held clock: blocks until the clock has reached `until_ms` or `real_ms` of real time
+// have passed, whichever is first. Returns at once otherwise.
+void wait_held(std::int64_t until_ms, std::int64_t real_ms);
+
 // Called by every wait under a manual clock before the clock moves on, so that a test can let a
 // peer in another thread (a simulated modem or host) catch up first. Empty: no hook.
 void set_manual_wait_hook(std::function<void()> hook);

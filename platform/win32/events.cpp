@@ -10,6 +10,10 @@
 
 namespace win32 {
 
+namespace {
+constexpr int kHeldSliceMs = 2;
+}  // namespace
+
 // The signal lives in a flag, so that setting a set event and taking a signal cost no system
 // call; the descriptor only wakes threads blocked in poll. It is written when the flag is set and
 // nothing is pending on it, and drained when a taker finds no signal.
@@ -157,6 +161,13 @@ int wait_for_any(std::span<Waitable* const> objects, std::int64_t timeout_ms) {
         }
         fds.clear();
         for (Waitable* object : objects) object->AddPollFds(fds);
+        if (clock::is_held() && wake >= 0) {
+            // Only the test moves a held clock: watch the objects in short real slices, so that
+            // both a signal and a move of the clock are seen.
+            if (::poll(fds.data(), fds.size(), kHeldSliceMs) < 0 && errno != EINTR)
+                return kWaitFailed;
+            continue;
+        }
         if (clock::is_manual() && wake >= 0) {
             // Nothing ready now: let peers catch up (the hook), then let the clock move on.
             if (::poll(fds.data(), fds.size(), 0) > 0) continue;

@@ -6,6 +6,8 @@
 // Under a manual clock a wait that finds nothing signalled lets the clock's wait hook run, then
 // moves the clock forward to its deadline or to the next timer due, whichever is first, as a
 // sleep does; a wait without a deadline and without timers blocks until an object is signalled.
+// Under a held manual clock a wait never moves it: it watches its objects until one is
+// signalled or the test has moved the clock past its deadline.
 #include <poll.h>
 
 #include <atomic>

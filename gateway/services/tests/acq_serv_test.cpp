@@ -71,12 +71,18 @@ class AcqServ : public ServiceFolder {
                                       {"dwSetTimeZone", 1}});
     }
 
+    struct Service : InProcess<acqserv::CAcqServService> {
+        Service() : InProcess("AcqServ") {}
+    };
     // One frame out, the reply frame back whole ("FF", five digits, payload); empty when the
-    // service closed without one.
+    // service closed without one. The clock moves while the service has not answered.
     static std::string Exchange(std::uint16_t port, const std::string& payload) {
         JwTalkingSocket socket("127.0.0.1", port);
         EXPECT_TRUE(socket.Open());
         EXPECT_TRUE(socket.bWriteIPC(payload.data(), static_cast<unsigned long>(payload.size())));
+        if (win32::clock::is_held()) {
+            EXPECT_TRUE(StepUntilReadable(socket.sGetSockID()));
+        }
         return ReadAll(socket);
     }
     // Until a whole frame has come, or the service closed.
@@ -100,7 +106,8 @@ class AcqServ : public ServiceFolder {
 };
 
 TEST_F(AcqServ, AnswersEachRequestThroughTheAcquirerProgram) {
-    Child service(ACQSERV_PROGRAM, {"run"});
+    HoldClock();
+    Service service;
     const std::uint16_t port = service.Port();
     ASSERT_NE(0, port);
     // Advanced once at the start.
@@ -125,21 +132,28 @@ TEST_F(AcqServ, AnswersEachRequestThroughTheAcquirerProgram) {
 }
 
 TEST_F(AcqServ, AConnectionWaitsForAFreeSlot) {
-    Numbers(acqserv::kServiceKey, {{"MaxConnThreadsAllowed", 1}, {"AcceptTimeOut", 2}});
-    Child service(ACQSERV_PROGRAM, {"run"});
+    Numbers(acqserv::kServiceKey, {{"MaxConnThreadsAllowed", 1}, {"AcceptTimeOut", 20}});
+    HoldClock();
+    Service service;
     const std::uint16_t port = service.Port();
     ASSERT_NE(0, port);
     JwTalkingSocket silent("127.0.0.1", port);
     ASSERT_TRUE(silent.Open());
-    // Served once the silent one's time is up and its slot reaped.
+    // Served once the silent one's time is up and its slot reaped; the wait for a slot is told
+    // once a second.
+    const std::int64_t start = win32::clock::elapsed_ms();
     EXPECT_EQ("FF00031000700000000000000000000000001x", Exchange(port, Request("x")));
+    EXPECT_GE(win32::clock::elapsed_ms() - start, 20000);
     EXPECT_TRUE(Has(1001, "1"));
+    EXPECT_GE(Count(1001), 2);
     EXPECT_TRUE(Has(1034, "0"));
     EXPECT_EQ(0, service.Stop());
 }
 
 TEST_F(AcqServ, RefusesWrongFramesAndSilentConnections) {
-    Child service(ACQSERV_PROGRAM, {"run"});
+    Numbers(acqserv::kServiceKey, {{"AcceptTimeOut", 15}});
+    HoldClock();
+    Service service;
     const std::uint16_t port = service.Port();
     ASSERT_NE(0, port);
     EXPECT_EQ("", Exchange(port, "000500000000000000000000000001x"));
@@ -149,6 +163,9 @@ TEST_F(AcqServ, RefusesWrongFramesAndSilentConnections) {
     {
         JwTalkingSocket silent("127.0.0.1", port);
         ASSERT_TRUE(silent.Open());
+        const std::int64_t start = win32::clock::elapsed_ms();
+        ASSERT_TRUE(StepUntilReadable(silent.sGetSockID()));
+        EXPECT_GE(win32::clock::elapsed_ms() - start, 15000);
         EXPECT_EQ("", ReadAll(silent));
     }
     EXPECT_TRUE(Has(1034, "0") || Has(1034, "1"));
@@ -156,7 +173,6 @@ TEST_F(AcqServ, RefusesWrongFramesAndSilentConnections) {
     Control("answer.fixed", std::string(acqserv::kMaxAnswer + 1, 'z'));
     EXPECT_EQ("FF00030000700000000000000000000000000", Exchange(port, Request("x")));
     EXPECT_TRUE(Has(3008));
-    service.Stop();
 }
 
 TEST_F(AcqServ, DoesNotStartWithoutItsSettingsOrItsPin) {
@@ -228,7 +244,8 @@ TEST_F(AcqServ, DoesNotStartWithoutItsSettingsOrItsPin) {
 // A party's SET message through FrontServ and AcqServ to the acquirer program and back.
 TEST_F(AcqServ, APartysSetMessageIsAnsweredEndToEnd) {
     Control("answer.fixed", "AuthRes\0\r\n"s);
-    Child acquirer_side(ACQSERV_PROGRAM, {"run"});
+    HoldClock();
+    Service acquirer_side;
     const std::uint16_t acq_port = acquirer_side.Port();
     ASSERT_NE(0, acq_port);
     Numbers(frontserv::kServiceKey, {{"ListenPortNo", 0},
@@ -244,7 +261,7 @@ TEST_F(AcqServ, APartysSetMessageIsAnsweredEndToEnd) {
                                      {"DebugLoopbackIfNoResponse", 0}});
     Texts(frontserv::kServiceKey, {{"GreetingNoChallengeMsg", "hello"},
                                    {"PaymentServiceHostName", "127.0.0.1"}});
-    Child front(FRONTSERV_PROGRAM, {"run"});
+    InProcess<frontserv::CFrontServService> front("FrontServ");
     const std::uint16_t port = front.Port();
     ASSERT_NE(0, port);
 
@@ -266,8 +283,6 @@ TEST_F(AcqServ, APartysSetMessageIsAnsweredEndToEnd) {
     EXPECT_EQ("AuthRes\0\r\n"s, answer.Body());
     std::ifstream given(folder_ / "vostrane" / "msgs" / "mer.acq", std::ios::binary);
     EXPECT_EQ("AuthReq\xff", std::string(std::istreambuf_iterator<char>(given), {}));
-    front.Stop();
-    acquirer_side.Stop();
 }
 
 TEST(AcqServToolkit, TraceAuditNumberWrapsToOne) {

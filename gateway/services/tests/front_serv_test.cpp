@@ -61,6 +61,9 @@ struct FakePaymentService {
 
 class FrontServ : public ServiceFolder {
   protected:
+    struct Service : InProcess<frontserv::CFrontServService> {
+        Service() : InProcess("FrontServ") {}
+    };
     void Settings(std::uint16_t payment_port,
                   std::initializer_list<std::pair<const char*, std::int64_t>> changes = {}) {
         Numbers(frontserv::kServiceKey, {{"ListenPortNo", 0},
@@ -86,7 +89,8 @@ class FrontServ : public ServiceFolder {
 TEST_F(FrontServ, GreetsEchoesForwardsAndClosesOnRequest) {
     FakePaymentService payment;
     Settings(payment.listener.GetPort());
-    Child service(FRONTSERV_PROGRAM, {"run"});
+    HoldClock();
+    Service service;
     const std::uint16_t port = service.Port();
     ASSERT_NE(0, port);
     Party party(port);
@@ -120,7 +124,22 @@ TEST_F(FrontServ, GreetsEchoesForwardsAndClosesOnRequest) {
     EXPECT_TRUE(Has(1030));
     // A party still connected when the service stops is told so.
     Party staying(port);
+    service.Stop();
+    ASSERT_TRUE(staying.Receive(reply));
+    EXPECT_STREQ("close", reply.pszGetControl());
+    EXPECT_EQ("User stopping this service", reply.Body());
+}
+
+TEST_F(FrontServ, StopsOnItsSignalTellingThePartiesStillConnected) {
+    FakePaymentService payment;
+    Settings(payment.listener.GetPort());
+    Child service(FRONTSERV_PROGRAM, {"run"});
+    const std::uint16_t port = service.Port();
+    ASSERT_NE(0, port);
+    Party staying(port);
+    EXPECT_EQ("+OK|FrontServ ready|\0"s, staying.greeting);
     ::kill(service.pid, SIGTERM);
+    CMimeFramerObj reply;
     ASSERT_TRUE(staying.Receive(reply));
     EXPECT_STREQ("close", reply.pszGetControl());
     EXPECT_EQ("User stopping this service", reply.Body());
@@ -129,13 +148,17 @@ TEST_F(FrontServ, GreetsEchoesForwardsAndClosesOnRequest) {
 
 TEST_F(FrontServ, TimersEndSilentAndIdleConnections) {
     FakePaymentService payment;
-    Settings(payment.listener.GetPort(), {{"AcceptTimeOut", 1}, {"InActivityTimeOut", 1}});
-    Child service(FRONTSERV_PROGRAM, {"run"});
+    Settings(payment.listener.GetPort(), {{"AcceptTimeOut", 30}, {"InActivityTimeOut", 60}});
+    HoldClock();
+    Service service;
     const std::uint16_t port = service.Port();
     ASSERT_NE(0, port);
     {
         Party silent(port);
         EXPECT_EQ('\0', silent.greeting.back());
+        const std::int64_t start = win32::clock::elapsed_ms();
+        ASSERT_TRUE(StepUntilReadable(silent.socket.sGetSockID()));
+        EXPECT_GE(win32::clock::elapsed_ms() - start, 30000);
         EXPECT_TRUE(silent.Closed());
     }
     EXPECT_TRUE(Has(1034));
@@ -145,18 +168,21 @@ TEST_F(FrontServ, TimersEndSilentAndIdleConnections) {
     ASSERT_TRUE(idle.Control("echo", "x"));
     CMimeFramerObj reply;
     ASSERT_TRUE(idle.Receive(reply));
+    const std::int64_t spoke = win32::clock::elapsed_ms();
+    ASSERT_TRUE(StepUntilReadable(idle.socket.sGetSockID()));
+    EXPECT_GE(win32::clock::elapsed_ms() - spoke, 60000);
     ASSERT_TRUE(idle.Receive(reply));
     EXPECT_STREQ("close", reply.pszGetControl());
     EXPECT_EQ("Socket Connection will close due to inactivity", reply.Body());
-    service.Stop();
 }
 
 TEST_F(FrontServ, DropsAMessageWithNoFreeSlotAndLoopsBackWithoutAPaymentService) {
     FakePaymentService payment;
     payment.release.Reset();
     Settings(payment.listener.GetPort(), {{"MaxMsgThreadsAllowed", 1}});
-    Child service(FRONTSERV_PROGRAM, {"run"});
-    const std::uint16_t port = service.Port();
+    HoldClock();
+    auto service = std::make_unique<Service>();
+    const std::uint16_t port = service->Port();
     ASSERT_NE(0, port);
     Party party(port);
     ASSERT_TRUE(party.Payment("first", "1"));
@@ -170,7 +196,7 @@ TEST_F(FrontServ, DropsAMessageWithNoFreeSlotAndLoopsBackWithoutAPaymentService)
     payment.release.Set();
     ASSERT_TRUE(party.Receive(reply));
     EXPECT_EQ("ANS:first", reply.Body());
-    service.Stop();
+    service.reset();
 
     // Nothing listens on the payment service's port now.
     std::uint16_t down = 0;
@@ -180,7 +206,7 @@ TEST_F(FrontServ, DropsAMessageWithNoFreeSlotAndLoopsBackWithoutAPaymentService)
         down = probe.GetPort();
     }
     Settings(down, {{"DebugLoopbackIfNoResponse", 1}});
-    Child again(FRONTSERV_PROGRAM, {"run"});
+    Service again;
     Party loop(again.Port());
     ASSERT_TRUE(loop.Payment("mine\0"s, "L1"));
     ASSERT_TRUE(loop.Receive(reply));
@@ -188,7 +214,6 @@ TEST_F(FrontServ, DropsAMessageWithNoFreeSlotAndLoopsBackWithoutAPaymentService)
     EXPECT_STREQ("l1", reply.pszGetMsgTag());
     EXPECT_TRUE(Has(1052));
     EXPECT_TRUE(Has(1045, "127.0.0.1"));
-    again.Stop();
 }
 
 }  // namespace

@@ -74,8 +74,11 @@ class PgwySvc : public ServiceFolder {
             message.vWrite(bytes.data(), length);
             ASSERT_TRUE(socket.bWriteIPC(bytes.data(), length));
         }
-        // Sub-message 1 of the answer; "none" when nothing came within the time.
+        // Sub-message 1 of the answer; "none" when nothing came within the time (on a held
+        // clock, moved on while nothing has come).
         std::string Answer(int seconds = 20) {
+            if (win32::clock::is_held() && !StepUntilReadable(socket.sGetSockID(), seconds * 1000))
+                return "none";
             unsigned char* frame = nullptr;
             unsigned long length = 0;
             if (socket.nReadIPC(&frame, &length, seconds) != JwTalkingSocket::kReadDone) return "none";
@@ -86,6 +89,10 @@ class PgwySvc : public ServiceFolder {
             const SubMessage* sub = message.pstGetSubMessage(1);
             return sub && sub->pcData ? std::string(sub->pcData.get(), sub->ulDataLen) : "";
         }
+    };
+
+    struct Service : InProcess<pgwy::CPgwyService> {
+        Service() : InProcess("PGWY_SET") {}
     };
 
     gwodbc::CDatabase db_;
@@ -128,7 +135,8 @@ TEST_F(PgwySvc, CarriesRequestsOverOwnOrSharedConnections) {
     gateway.Start();
     Acquirer(1, gateway.listener.GetPort(), 0);
     Acquirer(2, gateway.listener.GetPort(), 1);
-    Child service(PGWYSVC_PROGRAM, {"run"});
+    HoldClock();
+    Service service;
     const std::uint16_t port = service.Port();
     ASSERT_NE(0, port);
     Merchant merchant(port);
@@ -167,7 +175,8 @@ TEST_F(PgwySvc, AuthenticatesAChallengeWithTheAcquirersSecret) {
     Acquirer(5, gateway.listener.GetPort(), 0);
     Texts("SOFTWARE\\Vostrane\\JLT\\PGWY\\CurrentVersion\\Acquirers\\5",
           {{"Secret", *protect::SealText("s3cret")}});
-    Child service(PGWYSVC_PROGRAM, {"run"});
+    HoldClock();
+    Service service;
     Merchant merchant(service.Port());
     merchant.Request("5", "req");
     EXPECT_EQ("ANS:req", merchant.Answer());
@@ -178,7 +187,7 @@ TEST_F(PgwySvc, AuthenticatesAChallengeWithTheAcquirersSecret) {
 }
 
 TEST_F(PgwySvc, ARefusedGreetingAndASilentGatewayGetNoAnswer) {
-    Numbers(pgwy::kServiceKey, {{"RetryTimeOut", 1}, {"IncomingMaxTimeOut", 3}});
+    Numbers(pgwy::kServiceKey, {{"RetryTimeOut", 10}, {"IncomingMaxTimeOut", 35}});
     FakeGateway refusing;
     refusing.greeting = "-ERR|busy\n";
     refusing.Start();
@@ -187,20 +196,30 @@ TEST_F(PgwySvc, ARefusedGreetingAndASilentGatewayGetNoAnswer) {
     silent.Start();
     Acquirer(1, refusing.listener.GetPort(), 1);
     Acquirer(2, silent.listener.GetPort(), 0);
-    Child service(PGWYSVC_PROGRAM, {"run"});
+    HoldClock();
+    Service service;
     const std::uint16_t port = service.Port();
     // The merchant service has one request in flight per connection.
     Merchant first(port), second(port);
+    const std::int64_t start = win32::clock::elapsed_ms();
     first.Request("1", "r1");
     second.Request("2", "r2");
-    EXPECT_EQ("none", second.Answer(6));
+    const auto sent = [&] {
+        const auto received = silent.Received();
+        return std::count(received.begin(), received.end(), "1: set-payment 2 binary r2");
+    };
+    // Resent every RetryTimeOut seconds until given up after IncomingMaxTimeOut.
+    for (const int copies : {2, 3}) {
+        ASSERT_TRUE(StepUntil([&] { return sent() >= copies; }, {}, 60000)) << copies;
+        EXPECT_GE(win32::clock::elapsed_ms() - start, (copies - 1) * 10000) << copies;
+    }
+    EXPECT_EQ("none", second.Answer(60));
+    EXPECT_GE(win32::clock::elapsed_ms() - start, 35000);
+    EXPECT_TRUE(Has(1040, "35"));
+    EXPECT_LE(sent(), 4);
     EXPECT_EQ("none", first.Answer(0));
     service.Stop();
     EXPECT_TRUE(Has(1058));
-    EXPECT_TRUE(Has(1040, "3"));
-    // Resent every second until given up.
-    const auto received = silent.Received();
-    EXPECT_GE(std::count(received.begin(), received.end(), "1: set-payment 2 binary r2"), 2);
     EXPECT_EQ(1, refusing.connections.load());
 }
 
@@ -224,7 +243,8 @@ TEST_F(PgwySvc, StatusClassesOfTheGateway) {
         };
         gateway.Start();
         Acquirer(1, gateway.listener.GetPort(), 1);
-        Child service(PGWYSVC_PROGRAM, {"run"});
+        HoldClock();
+        Service service;
         Merchant merchant(service.Port());
         merchant.Request("1", "r");
         EXPECT_EQ("none", merchant.Answer(2)) << c.kind;
@@ -248,19 +268,25 @@ TEST_F(PgwySvc, AnswersTheGatewaysEchoAndItsClose) {
     };
     gateway.Start();
     Acquirer(3, gateway.listener.GetPort(), 1);
-    Child service(PGWYSVC_PROGRAM, {"run"});
+    HoldClock();
+    Service service;
     Merchant merchant(service.Port());
     merchant.Request("3", "r");
     EXPECT_EQ("r", merchant.Answer());
     // The close-reply goes when the closing time is over; the gateway then sees the end.
-    EXPECT_EQ(win32::kWaitObject0, win32::wait_for_one(gateway.ended, 20000));
+    std::vector<pollfd> ended;
+    gateway.ended.AddPollFds(ended);
+    const std::int64_t start = win32::clock::elapsed_ms();
+    EXPECT_TRUE(StepUntil([&] { return gateway.ended.IsSet(); }, {ended[0].fd}, 20000));
+    EXPECT_GE(win32::clock::elapsed_ms() - start, 1000);
     service.Stop();
     const auto received = gateway.Received();
     EXPECT_NE(received.end(), std::find(received.begin(), received.end(), "1: echo-reply ping 7bit"));
     EXPECT_NE(received.end(), std::find(received.begin(), received.end(), "1: close-reply bye 7bit"));
 }
 
-// The HTTP road: settest beside the service posts to an HTTP acquirer.
+// The HTTP road: settest beside the service's program file (this test's, built beside it) posts
+// to an HTTP acquirer.
 TEST_F(PgwySvc, CarriesARequestThroughTheHttpHelper) {
     for (const bool not_found : {false, true}) {
         fs::remove(folder_ / "events");
@@ -271,7 +297,8 @@ TEST_F(PgwySvc, CarriesARequestThroughTheHttpHelper) {
         const std::uint16_t http_port = http.Port();
         ASSERT_NE(0, http_port);
         Acquirer(9, 1, 0, 1, "http://127.0.0.1:" + std::to_string(http_port) + "/acq");
-        Child service(PGWYSVC_PROGRAM, {"run"});
+        HoldClock();
+        Service service;
         Merchant merchant(service.Port());
         merchant.Request("9", "Auth\0Req"s);
         if (!not_found) {

@@ -1,7 +1,10 @@
 #pragma once
-// The gateway services' tests: each service runs as a child process ("run") in a folder of the
-// test's own, with its registry, event log, protected-value key and system drive there.
+// The gateway services' tests, in a folder of the test's own with its registry, event log,
+// protected-value key and system drive there. A service runs in the test's process on a held
+// platform clock that only the test moves (InProcess), or as a child process ("run") where the
+// case is about the process: its usage text, its start, its signals.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,12 +13,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "jw_log.h"
 #include "protect/protect.h"
 #include "registry/registry.h"
+#include "win32/clock.h"
+#include "win32/events.h"
 
 namespace svctest {
 
@@ -96,6 +104,69 @@ struct Child {
     }
 };
 
+// True once the descriptor has something to read, or its peer has closed.
+inline bool Readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+}
+
+// Moves the held clock on `step_ms` at a time until `done` holds, at most `limit_ms`. The
+// service's threads have their turn first (up to a fifth of a second of real time, so that what
+// they were doing is done before time moves) and after each step (up to 10 ms), each turn cut
+// short as soon as one of `fds` is ready.
+inline bool StepUntil(const std::function<bool()>& done, const std::vector<int>& fds,
+                      std::int64_t limit_ms = 600000, std::int64_t step_ms = 1000) {
+    std::vector<pollfd> polled;
+    for (int fd : fds) polled.push_back({fd, POLLIN, 0});
+    for (std::int64_t moved = 0;; moved += step_ms) {
+        if (done()) return true;
+        ::poll(polled.data(), polled.size(), moved == 0 ? 200 : 10);
+        if (done()) return true;
+        if (moved >= limit_ms) return false;
+        win32::clock::advance_ms(step_ms);
+    }
+}
+
+// Until the descriptor has something to read, the clock moved a second at a time.
+inline bool StepUntilReadable(int fd, std::int64_t limit_ms = 600000) {
+    return StepUntil([fd] { return Readable(fd); }, {fd}, limit_ms);
+}
+
+// A service object run by its own thread in the test's process, as the service manager runs it.
+template <class Service>
+class InProcess {
+  public:
+    explicit InProcess(const char* log_name)
+        : log_(log_name, 0, nullptr, 0, 0, JwLog::kEventLog), service_(&log_) {
+        runner_ = std::make_unique<win32::Thread>([this] { return service_.bDoWork() ? 1u : 0u; });
+        win32::Waitable* either[] = {&service_.Listening().Ready(), runner_.get()};
+        win32::wait_for_any(either, win32::kInfinite);
+    }
+    ~InProcess() { Stop(); }
+    // The port it listens on; 0 when its start failed.
+    std::uint16_t Port() { return service_.Listening().Port(); }
+    Service& service() { return service_; }
+    // Asks for the stop, then lets the clock run until the service's work has returned; 0 when
+    // it returned as after a stop, as the process's exit status would be.
+    int Stop() {
+        if (!runner_) return exit_;
+        service_.OnStop();
+        std::vector<pollfd> fds;
+        runner_->AddPollFds(fds);
+        StepUntil([this] { return runner_->HasEnded(); }, {fds[0].fd});
+        runner_->Join();
+        exit_ = static_cast<int>(runner_->ExitCode());
+        runner_.reset();
+        return exit_;
+    }
+
+  private:
+    JwLog log_;
+    Service service_;
+    std::unique_ptr<win32::Thread> runner_;
+    int exit_ = 0;
+};
+
 struct Record {
     int id = 0;
     std::vector<std::string> strings;
@@ -115,6 +186,7 @@ class ServiceFolder : public ::testing::Test {
         protect::set_key_file((folder_ / "machine.key").string());
     }
     void TearDown() override {
+        win32::clock::use_real();
         // What the services logged, for the failure's reader.
         if (HasFailure() && std::getenv("ZOV_SHOW_EVENTS")) {
             std::ifstream events(folder_ / "events");
@@ -126,6 +198,12 @@ class ServiceFolder : public ::testing::Test {
         registry::set_root("");
         protect::set_key_file("");
         fs::remove_all(folder_);
+    }
+
+    // The platform clock set and held: only the test moves it.
+    static void HoldClock() {
+        win32::clock::use_manual({2026, 12, 30, 9, 0, 0, 3});
+        win32::clock::hold_manual(true);
     }
 
     void Numbers(const char* key, std::initializer_list<std::pair<const char*, std::int64_t>> values) {

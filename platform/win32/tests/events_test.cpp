@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "win32/clock.h"
@@ -109,6 +110,44 @@ TEST(Events, UnderTheManualClockAWaitMovesTheClockToItsDeadlineOrTheNextTimer) {
     once.Cancel();
     once.Set(100);
     EXPECT_EQ(win32::wait_for_one(once, 0), win32::kWaitTimeout);
+}
+
+// A held clock moves only when the test moves it: a wait sees its objects without any move of the
+// clock, and ends by timeout or a sleep ends only once the clock has been moved on.
+TEST(Events, UnderAHeldClockOnlyTheTestMovesTime) {
+    ManualClock clock;
+    win32::clock::hold_manual(true);
+    const std::int64_t start = win32::clock::elapsed_ms();
+    win32::Event go(false, false);
+    std::thread setter([&] { go.Set(); });
+    EXPECT_EQ(win32::wait_for_one(go, 5000), win32::kWaitObject0);
+    setter.join();
+    EXPECT_EQ(win32::clock::elapsed_ms(), start);
+
+    for (const bool sleeping : {false, true}) {
+        std::atomic<bool> done{false};
+        std::atomic<int> result{0};
+        std::thread waiter([&] {
+            if (sleeping)
+                win32::clock::sleep_ms(3000);
+            else
+                result = win32::wait_for_one(go, 3000);
+            done = true;
+        });
+        // Real time alone ends neither.
+        win32::clock::wait_held(win32::clock::elapsed_ms() + 1, 30);
+        EXPECT_FALSE(done.load()) << sleeping;
+        while (!done) {
+            win32::clock::advance_ms(1000);
+            win32::clock::wait_held(win32::clock::elapsed_ms() + 1, 5);
+        }
+        waiter.join();
+        if (!sleeping) {
+            EXPECT_EQ(result.load(), win32::kWaitTimeout);
+        }
+    }
+    EXPECT_GE(win32::clock::elapsed_ms() - start, 6000);
+    win32::clock::hold_manual(false);
 }
 
 }  // namespace
