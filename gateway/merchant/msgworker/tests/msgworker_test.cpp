@@ -2584,4 +2584,33 @@ TEST_F(Purchase, SetgatewaySeesOneAuthReqForAPReqSentTwice) {
     EXPECT_EQ(0u, seen[0].rfind("52 bin=42 AuthReq -> AuthRes code=0 ", 0)) << seen[0];
 }
 
+// A gateway that never answers, or answers after the worker stopped waiting, ends the purchase
+// with 46; one that answers late but in time approves it.
+TEST_F(Purchase, SetgatewaySilenceAndLatenessMeetTheWorkersReadTimeout) {
+    registry::write_integer(kHive, "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion",
+                            "JltReadFromPGwyTimeout", 1);
+    const struct {
+        std::vector<std::string> args;
+        unsigned reply;
+    } cases[] = {
+        {{"--silent"}, 46},
+        {{"--late", "2500"}, 46},
+        {{"--late", "200"}, 3},
+    };
+    std::uint8_t n = 0;
+    for (const auto& c : cases) {
+        if (n) {
+            db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 0");
+            InitiatePurchase();
+        }
+        purchase_.rrpid.data[0] = static_cast<std::uint8_t>(0x58 + ++n);
+        SetGateway gateway(c.args);
+        Records();
+        auto reply = Parse(Exchange(Payload(*Request(42, {{1, PReq()}}))));
+        EXPECT_EQ(c.reply, reply->GetMessageA()) << c.args[0];
+        EXPECT_EQ(c.reply == 46, Has(Ids(), 581)) << c.args[0];
+        gateway.Stop();
+    }
+}
+
 }  // namespace
