@@ -1136,25 +1136,32 @@ int SM_RequestGatewayCertificate(Kit* kit, const DirectoryText& merchant_id, int
 
 int ProcessMessage(Kit* kit, std::span<const std::uint8_t> message, const std::string& reply_target) {
     if (!kit) return SE_InvalidArgument;
-    int kind = 0;
-    Der body;
-    if (DecodeWrapper(message) < 0 || !certmsg::Unwrap(message, kind, body))
-        return Refuse(*kit, SE_IncompleteWrapper);
+    const int type = DecodeWrapper(message);
+    if (type < 0) return Refuse(*kit, SE_IncompleteWrapper);
+    const int kind = type + 1;
     const bool card = kit->role == Role::kCardholder;
-    const bool active = kit->exchange.active;
-    int r = SE_Unimplemented;
-    if (active && card && kind == certmsg::kCardCInitRes) {
+    const bool merchant = kit->role == Role::kMerchant;
+    // The answers the role's exchange under way takes; any other message is not handled here.
+    const bool taken = kit->exchange.active &&
+                       ((card && (kind == certmsg::kCardCInitRes || kind == certmsg::kRegFormRes)) ||
+                        (!card && kind == certmsg::kMeAqCInitRes) || kind == certmsg::kCertRes ||
+                        (merchant && kind == certmsg::kPCertRes));
+    if (!taken) return Refuse(*kit, SE_Unimplemented);
+    int unwrapped = 0;
+    Der body;
+    if (!certmsg::Unwrap(message, unwrapped, body) || unwrapped != kind) {
+        kit->exchange.Clear();
+        return Refuse(*kit, SE_IncompleteWrapper);
+    }
+    int r = kOk;
+    if (kind == certmsg::kCardCInitRes) {
         r = OnInitRes(*kit, body, reply_target);
-    } else if (active && card && kind == certmsg::kRegFormRes) {
+    } else if (kind == certmsg::kRegFormRes || kind == certmsg::kMeAqCInitRes) {
         r = OnFormRes(*kit, kind, body, reply_target);
-    } else if (active && !card && kind == certmsg::kMeAqCInitRes) {
-        r = OnFormRes(*kit, kind, body, reply_target);
-    } else if (active && kind == certmsg::kCertRes) {
+    } else if (kind == certmsg::kCertRes) {
         r = OnCertRes(*kit, body);
-    } else if (active && kit->role == Role::kMerchant && kind == certmsg::kPCertRes) {
-        r = OnPCertRes(*kit, body);
     } else {
-        return Refuse(*kit, SE_Unimplemented);
+        r = OnPCertRes(*kit, body);
     }
     // A failed step ends the exchange; its keys go with it.
     if (r != kOk) kit->exchange.Clear();
