@@ -1079,6 +1079,46 @@ int OnPCertRes(Kit& kit, const Der& body) {
     return kOk;
 }
 
+// The acquirer's answer to a merchant's PCertReq: the request judged against the roots, the
+// answer signed with the acquirer's certified key and carrying its certificates.
+int OnPCertReq(Kit& kit, const Der& body, const std::string& target) {
+    Der content;
+    std::vector<Der> carried;
+    if (int r = Judge(kit, certmsg::kPCertReq, body, content, carried)) return r;
+    certmsg::GatewayRequest request;
+    if (!certmsg::Decode(content, request)) return Refuse(kit, SE_Asn1Decoding);
+    std::vector<Der> keys;
+    std::string entity;
+    long id = 0;
+    if (!ReadKeySet(kit, "envissuername is not null", {}, id, entity, keys, false))
+        return SE_KeySetNotFound;
+    const Der key = certmsg::PublicKeyOf(keys[0]);
+    std::vector<Stored> rows;
+    if (!ReadCertificates(kit, rows)) {
+        Wipe(keys);
+        return Refuse(kit, SE_Database);
+    }
+    const Stored* own = nullptr;
+    for (const Stored& row : rows)
+        if (row.status == kVerified && PublicKeyOfCertificate(row.der) == key) own = &row;
+    if (!own) {
+        Wipe(keys);
+        return Refuse(kit, SE_CertificateMissing);
+    }
+    std::vector<std::span<const std::uint8_t>> certificates{own->der};
+    for (const Stored& row : rows)
+        if (&row != own && row.status == kVerified && row.subject != row.issuer)
+            certificates.emplace_back(row.der);
+    const certmsg::GatewayAnswer answer{request.ids, 0};
+    Der answer_der, signed_body;
+    const bool made = certmsg::Encode(answer, answer_der) &&
+                      certmsg::Sign(certmsg::kPCertRes, keys[0], certificates, answer_der,
+                                    signed_body);
+    Wipe(keys);
+    if (!made) return Refuse(kit, SE_Asn1Encoding);
+    return SendMessage(kit, certmsg::kPCertRes, signed_body, target);
+}
+
 }  // namespace
 
 int SC_StartCertRequest(Kit* kit, const CertificateParameters& parameters) {
@@ -1146,13 +1186,16 @@ int ProcessMessage(Kit* kit, std::span<const std::uint8_t> message, const std::s
                        ((card && (kind == certmsg::kCardCInitRes || kind == certmsg::kRegFormRes)) ||
                         (!card && kind == certmsg::kMeAqCInitRes) || kind == certmsg::kCertRes ||
                         (merchant && kind == certmsg::kPCertRes));
-    if (!taken) return Refuse(*kit, SE_Unimplemented);
+    // An acquirer answers a merchant's gateway certificate request whenever one comes.
+    const bool request = kit->role == Role::kAcquirer && kind == certmsg::kPCertReq;
+    if (!taken && !request) return Refuse(*kit, SE_Unimplemented);
     int unwrapped = 0;
     Der body;
     if (!certmsg::Unwrap(message, unwrapped, body) || unwrapped != kind) {
-        kit->exchange.Clear();
+        if (taken) kit->exchange.Clear();
         return Refuse(*kit, SE_IncompleteWrapper);
     }
+    if (request) return OnPCertReq(*kit, body, reply_target);
     int r = kOk;
     if (kind == certmsg::kCardCInitRes) {
         r = OnInitRes(*kit, body, reply_target);

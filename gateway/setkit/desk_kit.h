@@ -217,8 +217,9 @@ int DecodeWrapper(std::span<const std::uint8_t> message);
 // A SET message waiting for the role: its wrapper decoded and the message handled, replies
 // going to `reply_target` (empty: the wake-up message's URL). The certificate exchange's
 // answers are checked against the stored roots and the request they answer; each leads to the
-// next request or, for CertRes and PCertRes, stores the certificates they carry. A message that
-// is no wrapper is reported (2401), one the role does not take 2446.
+// next request or, for CertRes and PCertRes, stores the certificates they carry. An acquirer
+// answers a merchant's PCertReq with its certified signature key. A message that is no wrapper
+// is reported (2401), one the role does not take 2446.
 int ProcessMessage(Kit* kit, std::span<const std::uint8_t> message, const std::string& reply_target);
 
 // The kit's connection, for the browser's reads; null without a kit.

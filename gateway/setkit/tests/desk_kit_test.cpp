@@ -69,10 +69,21 @@ class Recorder : public desk::Callouts {
                               std::string(e.first.bytes.begin(), e.first.bytes.end()));
     }
     // Messages go to the in-process authority, whose answer waits for the next ProcessMessage.
+    // "-1" keeps the message as the reply; "odbc" hands it to the peer's kit, as the program
+    // does for its local acquirer.
     int Send(const std::string& target, std::span<const std::uint8_t> message) override {
         targets.push_back(target);
         posted.emplace_back(message.begin(), message.end());
-        pending = authority && authority->Respond(posted.back(), reply);
+        if (target == "-1") {
+            reply = posted.back();
+            pending = true;
+        } else if (target == "odbc" && peer) {
+            peer->pending = false;
+            pending = desk::ProcessMessage(*peer_kit, message, "-1") == 0 && peer->pending;
+            reply = peer->reply;
+        } else {
+            pending = authority && authority->Respond(posted.back(), reply);
+        }
         return pending ? 0 : 1;
     }
     // Records each event; the registration form is filled in as a user would.
@@ -91,6 +102,8 @@ class Recorder : public desk::Callouts {
     std::vector<std::string> notices;
     std::vector<SQLRETURN> sql_errors;
     setca::SetCa* authority = nullptr;
+    Recorder* peer = nullptr;
+    desk::Kit** peer_kit = nullptr;
     std::vector<std::string> targets, posted, form_names, ca_messages;
     std::vector<desk::MessageEvent::Kind> events;
     std::string reply;
@@ -565,6 +578,54 @@ TEST_F(DeskExchange, AnAcquirerGetsItsCertificateFromTheGatewayCa) {
     EXPECT_EQ(0, Run(desk::SA_StartCertRequest(kit_, parameters)))
         << ::testing::PrintToString(callouts_.notices);
     EXPECT_EQ(std::vector<std::string>{"c=US,o=BrandX,cn=ACQ-1|8192|2"}, Issued());
+}
+
+TEST_F(DeskExchange, ALocalAcquirerAnswersTheMerchantsGatewayRequest) {
+    // The acquirer, certified first, in a data source of its own.
+    forward_db::DataSourceOptions options;
+    options.name = "DeskKitAcquirer";
+    ASSERT_TRUE(forward_db::WriteDataSource(folder_, folder_ + "/acquirer.db", options));
+    Recorder acquirer("DeskKitAcquirer");
+    acquirer.authority = &ca_;
+    desk::Kit* acquirer_kit = nullptr;
+    const std::vector<std::uint8_t> root = ReadPki("root");
+    ASSERT_EQ(0, desk::Install(Role::kAcquirer, acquirer, Text("1234"), seed_, root, acquirer_kit,
+                               {1000}));
+    long acquirer_set = 0;
+    ASSERT_EQ(0, desk::SA_AddKeySet(acquirer_kit, Typed("Atlas"), Text("123456"), 1, acquirer_set));
+    desk::CertificateParameters acquiring;
+    acquiring.key_set_id = acquirer_set;
+    acquiring.brand = Typed("Atlas");
+    acquiring.bin = "123456";
+    acquiring.business_id = "ACQ-1";
+    int r = desk::SA_StartCertRequest(acquirer_kit, acquiring);
+    while (r == 0 && acquirer.pending) {
+        acquirer.pending = false;
+        const std::string reply = acquirer.reply;
+        r = desk::ProcessMessage(acquirer_kit,
+                                 {reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()}, "");
+    }
+    ASSERT_EQ(0, r) << ::testing::PrintToString(acquirer.notices);
+
+    ASSERT_EQ(0, Install(Role::kMerchant));
+    long key_set = 0;
+    ASSERT_EQ(0, desk::SM_AddKeySet(kit_, Typed("Atlas"), Text("123456"), Typed("M1"), 1, key_set));
+    desk::CertificateParameters parameters;
+    parameters.key_set_id = key_set;
+    parameters.brand = Typed("Atlas");
+    parameters.merchant_id = Typed("M1");
+    ASSERT_EQ(0, Run(desk::SM_StartCertRequest(kit_, parameters)));
+    callouts_.targets.clear();
+    callouts_.peer = &acquirer;
+    callouts_.peer_kit = &acquirer_kit;
+    EXPECT_EQ(0, Run(desk::SM_RequestGatewayCertificate(kit_, Typed("M1"), 1, Typed("Atlas"),
+                                                        "odbc")))
+        << ::testing::PrintToString(callouts_.notices) << ::testing::PrintToString(acquirer.notices);
+    // The merchant now holds the acquirer's certificates, judged against its root.
+    EXPECT_EQ((std::vector<std::string>{"2", "2"}),
+              Column("select certstatus from Cert where subjectname like '%cn=ACQ-1'"));
+    EXPECT_EQ((std::vector<std::string>{"odbc"}), callouts_.targets);
+    desk::Shutdown(acquirer_kit);
 }
 
 // Answers the kit must not take: each ends the exchange with the kit's report.
