@@ -859,6 +859,14 @@ std::string Query(const std::string& file, const std::string& sql, std::string* 
     return value;
 }
 
+// "Add New Keyset" clicked on in a request dialog.
+void TurnOnAddNewKeySet(wxDialog& d) {
+    auto* add = dynamic_cast<wxCheckBox*>(d.FindWindow(certs::kAddNewKeySet));
+    ASSERT_TRUE(add);
+    EXPECT_TRUE(ClickAt(add, wxPoint(8, 8)));
+    EXPECT_TRUE(RunUntil([&] { return add->GetValue(); }));
+}
+
 const std::vector<std::string> kSetCaForm = {"Name on card", "Billing address", "Postal code"};
 
 }  // namespace
@@ -871,10 +879,8 @@ TEST_F(CertDeskWindow, ACardholderRequestRunsTheExchangeThroughItsRegistrationFo
     Script script;
     WakeupAddress(script, ca.address(), 150);
     script.Then(139, [](wxDialog& d) {
-        auto* add = dynamic_cast<wxCheckBox*>(d.FindWindow(certs::kAddNewKeySet));
-        ASSERT_TRUE(add && Combo(d, certs::kPanBox) && Combo(d, certs::kExpiryBox));
-        EXPECT_TRUE(ClickAt(add, wxPoint(8, 8)));
-        EXPECT_TRUE(RunUntil([&] { return add->GetValue(); }));
+        ASSERT_TRUE(Combo(d, certs::kPanBox) && Combo(d, certs::kExpiryBox));
+        TurnOnAddNewKeySet(d);
         Combo(d, certs::kPanBox)->SetValue("4111111111111111");
         Combo(d, certs::kExpiryBox)->SetValue("202912");
         EXPECT_TRUE(ClickAt(d.FindWindow(wxID_OK)));
@@ -935,10 +941,7 @@ TEST_F(CertDeskWindow, AMerchantCertificateThenTheGatewaysOne) {
         Script script;
         WakeupAddress(script, ca.address());
         script.Then(140, [](wxDialog& d) {
-            auto* add = dynamic_cast<wxCheckBox*>(d.FindWindow(certs::kAddNewKeySet));
-            ASSERT_TRUE(add);
-            EXPECT_TRUE(ClickAt(add, wxPoint(8, 8)));
-            EXPECT_TRUE(RunUntil([&] { return add->GetValue(); }));
+            TurnOnAddNewKeySet(d);
             Combo(d, certs::kMerchantAcquirerBin)->SetValue("123456");
             Combo(d, certs::kMerchantBin)->SetValue("654321");
             Combo(d, certs::kMerchantIdBox)->SetValue("M1");
