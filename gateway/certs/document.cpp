@@ -192,6 +192,11 @@ int RoleContext::SendMessage(int target, std::span<const std::uint8_t> message) 
     return SendMessage(nullptr, message);
 }
 
+int RoleContext::Send(const std::string& target, std::span<const std::uint8_t> message) {
+    if (target == "-1") return SendMessage(-1, message);
+    return SendMessage(target.empty() ? nullptr : target.c_str(), message);
+}
+
 int RoleContext::SendMessage(const char* target, std::span<const std::uint8_t> message) {
     pending = 0;
     if (!transport || !reply) return 1;

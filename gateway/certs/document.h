@@ -74,6 +74,8 @@ class RoleContext : public setkit::desk::Callouts {
     // wake-up message's X-SET-SET-URL, taken only when it is "http://" or "shttp://". 0 when a
     // reply arrived, else 1; the pending flag says the same.
     int SendMessage(const char* target, std::span<const std::uint8_t> message);
+    // The kit's send callout: "-1", none (empty) or a target text, as above.
+    int Send(const std::string& target, std::span<const std::uint8_t> message) override;
 
     LogSink* log = nullptr;
     SharedReply* reply = nullptr;

@@ -240,6 +240,47 @@ int ToolkitRequests::AddMerchantBrand(int role_id, RoleContext& context, const T
     return 0;
 }
 
+CertificateExchange ToolkitExchange(const CertificateRequest& request) {
+    namespace desk = setkit::desk;
+    desk::CertificateParameters parameters;
+    parameters.key_set_id = request.key_set_id;
+    parameters.brand = Directory(request.brand);
+    parameters.language = request.language;
+    parameters.enveloping = request.enveloping;
+    parameters.signing = request.signing;
+    if (request.role == kMerchant) {
+        parameters.bin = request.merchant_bin;
+        parameters.merchant_id = Directory(request.merchant_id);
+    } else if (request.role == kAcquirer) {
+        parameters.bin = request.acquirer_bin;
+        parameters.business_id = request.business_id;
+    }
+    const int role = request.role;
+    CertificateExchange exchange;
+    exchange.start = [role, parameters](RoleContext& context) {
+        switch (role) {
+            case kCardholder: return desk::SC_StartCertRequest(context.kit, parameters);
+            case kMerchant: return desk::SM_StartCertRequest(context.kit, parameters);
+            case kAcquirer: return desk::SA_StartCertRequest(context.kit, parameters);
+            default: return desk::SE_InvalidArgument;
+        }
+    };
+    exchange.process = [](RoleContext& context, std::span<const std::uint8_t> reply) {
+        return desk::ProcessMessage(context.kit, reply, context.reply_target);
+    };
+    return exchange;
+}
+
+std::function<int(RoleContext&)> ToolkitGatewayRequest(const RequestDialog& dialog) {
+    const TypedText merchant_id{19, dialog.Text(kBrandMerchantId)};
+    const TypedText brand{19, dialog.Text(kBrandBox)};
+    const std::string address = dialog.Text(kAcquirerAddress);
+    return [merchant_id, brand, address](RoleContext& context) {
+        return setkit::desk::SM_RequestGatewayCertificate(
+            context.kit, Directory(merchant_id), 1, Directory(brand), address);
+    };
+}
+
 int AddMerchantBrandFromForm(RequestKit& kit, RoleContext& context, const RequestDialog& dialog,
                              int role_id) {
     const TypedText brand{19, dialog.Text(kBrandBox)};

@@ -3,10 +3,12 @@
 // certificate: each form's fields, the brand box filled from the wake-up message, the key set box
 // that only a typed id needs, and the fields' memory, which never keeps a card number or an
 // expiry date.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "certs/field_memory.h"
+#include "certs/requests.h"
 #include "certs/wakeup_message.h"
 #include "registry/profile.h"
 
@@ -104,6 +106,14 @@ class ToolkitRequests : public RequestKit {
                          const TypedText& merchant_id, const std::string& acquirer_bin,
                          const std::string* comm_name) override;
 };
+
+// The started role kit's certificate exchange for a prepared request: the role's first request
+// (its key set, brand and identity from the form) and each reply processed by the kit, which
+// sends the next request to the context's reply target.
+CertificateExchange ToolkitExchange(const CertificateRequest& request);
+// Form 164's gateway certificate request on the merchant's kit: the merchant ID (2045), the
+// brand (2068) and the acquirer address (2046, empty: the wake-up message's).
+std::function<int(RoleContext&)> ToolkitGatewayRequest(const RequestDialog& dialog);
 
 // Logs "Generating a new key set..." and has the role's kit add one; other roles give 0.
 int AddKeySetForRole(RequestKit& kit, RoleContext& context, const CertificateRequest& request,

@@ -17,6 +17,7 @@
 #include <new>
 
 #include "com/com.h"
+#include "setkit/cert_messages.h"
 #include "setkit/kit_internal.h"
 #include "svc/certificate.h"
 
@@ -24,11 +25,31 @@ namespace setkit::desk {
 
 using namespace internal;
 
+// The certificate exchange under way: what its next request needs and its answers must repeat.
+struct Exchange {
+    bool active = false;
+    long key_set_id = 0;
+    int request_type = certmsg::kSignature;
+    std::string brand, id_data, bin, language = "en ";
+    certmsg::Ids ids;
+    std::vector<std::uint8_t> signature_key, exchange_key;  // PKCS #8, wiped when done
+    void Clear() {
+        for (auto* key : {&signature_key, &exchange_key})
+            if (!key->empty()) OPENSSL_cleanse(key->data(), key->size());
+        *this = Exchange{};
+    }
+    ~Exchange() {
+        for (auto* key : {&signature_key, &exchange_key})
+            if (!key->empty()) OPENSSL_cleanse(key->data(), key->size());
+    }
+};
+
 struct Kit {
     Role role = Role::kMerchant;
     Callouts* callouts = nullptr;
     SQLHDBC hdbc = SQL_NULL_HDBC;
     std::uint8_t master_key[kKeySize] = {};
+    Exchange exchange;
     ~Kit() { OPENSSL_cleanse(master_key, sizeof master_key); }
 };
 
@@ -536,17 +557,6 @@ int DeleteMerchantBrand(Kit* kit, long merchant_id_type, const std::string& merc
                    Text(brand_id)});
 }
 
-int ProcessMessage(Kit* kit, std::span<const std::uint8_t> message, const std::string&) {
-    if (!kit) return SE_InvalidArgument;
-    if (DecodeWrapper(message) < 0) {
-        Notice(*kit->callouts, SE_IncompleteWrapper);
-        return SE_IncompleteWrapper;
-    }
-    // The message exchanges come with the certificate requests; none is handled yet.
-    Notice(*kit->callouts, SE_Unimplemented);
-    return SE_Unimplemented;
-}
-
 namespace {
 
 constexpr int kPrintableString = 19, kBmpString = 30;
@@ -723,6 +733,482 @@ int SA_AddMerchantBrand(Kit* kit, const DirectoryText& brand, const DirectoryTex
                         std::span<const std::uint8_t> acquirer_bin) {
     if (!kit) return SE_InvalidArgument;
     return AddMerchantBrand(*kit, brand, merchant_id, acquirer_bin, nullptr);
+}
+
+namespace {
+
+using Der = certmsg::Bytes;
+
+// The keys a key set sealed, in order, and its card data after them.
+bool OpenKeySet(const Kit& kit, long id, const std::vector<std::uint8_t>& sealed,
+                std::vector<Der>& fields) {
+    if (sealed.size() < kNonceSize + kTagSize) return false;
+    Secret master;
+    std::memcpy(master.bytes, kit.master_key, kKeySize);
+    std::vector<std::uint8_t> plain(sealed.size() - kNonceSize - kTagSize);
+    if (!internal::Open(master, "KeySet " + std::to_string(id), sealed, plain.data(), plain.size()))
+        return false;
+    for (std::size_t at = 0; at + 4 <= plain.size();) {
+        const std::size_t size = (std::size_t{plain[at]} << 24) | (std::size_t{plain[at + 1]} << 16) |
+                                 (std::size_t{plain[at + 2]} << 8) | plain[at + 3];
+        at += 4;
+        if (size > plain.size() - at) break;
+        fields.emplace_back(plain.begin() + static_cast<std::ptrdiff_t>(at),
+                            plain.begin() + static_cast<std::ptrdiff_t>(at + size));
+        at += size;
+    }
+    OPENSSL_cleanse(plain.data(), plain.size());
+    return true;
+}
+
+void Wipe(std::vector<Der>& fields) {
+    for (Der& f : fields)
+        if (!f.empty()) OPENSSL_cleanse(f.data(), f.size());
+}
+
+// The key set row selected by `where`: its id, entity and keys. False (reported 2455) when
+// there is none or it does not open.
+bool ReadKeySet(Kit& kit, const std::string& where, std::vector<Value> key, long& id,
+                std::string& entity, std::vector<Der>& keys, bool exchange_key) {
+    Statement statement(kit.hdbc);
+    std::vector<std::uint8_t> text, sealed, entity_bytes;
+    if (!SQL_SUCCEEDED(Execute(kit, statement,
+                               "select keysetid, entityid, encrypteddata from KeySet where " + where,
+                               key)) ||
+        !SQL_SUCCEEDED(SQLFetch(statement.handle)) ||
+        !ReadColumn(statement.handle, 1, SQL_C_CHAR, text) ||
+        !ReadColumn(statement.handle, 2, SQL_C_CHAR, entity_bytes) ||
+        !ReadColumn(statement.handle, 3, SQL_C_BINARY, sealed)) {
+        Refuse(kit, SE_KeySetNotFound);
+        return false;
+    }
+    id = std::strtol(std::string(text.begin(), text.end()).c_str(), nullptr, 10);
+    entity.assign(entity_bytes.begin(), entity_bytes.end());
+    std::vector<Der> fields;
+    const std::size_t count = exchange_key ? 2 : 1;
+    if (!OpenKeySet(kit, id, sealed, fields) || fields.size() < count) {
+        Wipe(fields);
+        Refuse(kit, SE_KeySetNotFound);
+        return false;
+    }
+    keys.assign(fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(count));
+    Wipe(fields);
+    return true;
+}
+
+std::string BrandText(const DirectoryText& brand) { return ColumnText(brand); }
+
+// New identifiers for the next request of the exchange; the CA's stay.
+bool FreshIds(certmsg::Ids& ids) {
+    ids.rrpid = certmsg::Random(20);
+    ids.chall_ee = certmsg::Random(20);
+    if (ids.lid_ee.empty()) ids.lid_ee = certmsg::Random(20);
+    return ids.rrpid.size() == 20 && ids.chall_ee.size() == 20 && ids.lid_ee.size() == 20;
+}
+
+int SendMessage(Kit& kit, int kind, const Der& body, const std::string& target) {
+    Der message;
+    if (!certmsg::Wrap(kind, body, message)) return Refuse(kit, SE_Asn1Encoding);
+    if (kit.callouts->Send(target, message) != 0) return Refuse(kit, SE_SendFailed);
+    return kOk;
+}
+
+int StartRequest(Kit* kit, Role role, const CertificateParameters& p) {
+    if (!kit) return SE_InvalidArgument;
+    if (kit->role != role) return Refuse(*kit, SE_InvalidArgument);
+    kit->exchange.Clear();
+    Exchange& x = kit->exchange;
+    std::vector<Der> keys;
+    std::string entity;
+    long id = 0;
+    if (!ReadKeySet(*kit, "keysetid = ?", {Number(p.key_set_id)}, id, entity, keys,
+                    role != Role::kCardholder))
+        return SE_KeySetNotFound;
+    x.key_set_id = id;
+    x.signature_key = std::move(keys[0]);
+    if (keys.size() > 1) x.exchange_key = std::move(keys[1]);
+    Wipe(keys);
+    x.brand = BrandText(p.brand);
+    x.language = p.language.empty() ? "en " : p.language;
+    if (role == Role::kCardholder) {
+        // The authority names the card by the key set's keyed digest, never by its number.
+        x.id_data = entity;
+    } else {
+        x.request_type = p.signing && !p.enveloping   ? certmsg::kSignature
+                         : p.enveloping && !p.signing ? certmsg::kExchange
+                                                      : certmsg::kBoth;
+        x.id_data = role == Role::kMerchant ? ColumnText(p.merchant_id) : p.business_id;
+        x.bin = p.bin;
+    }
+    if (!FreshIds(x.ids)) return Refuse(*kit, SE_RandomNumber);
+    certmsg::InitRequest request;
+    request.ids = x.ids;
+    request.entity = role == Role::kAcquirer ? certmsg::kAcquirerEntity : certmsg::kMerchantEntity;
+    request.request_type = x.request_type;
+    request.id_data = x.id_data;
+    request.bin = x.bin;
+    request.brand = x.brand;
+    request.language = x.language;
+    Der body;
+    if (!certmsg::Encode(request, role == Role::kCardholder, body))
+        return Refuse(*kit, SE_Asn1Encoding);
+    x.active = true;
+    return SendMessage(*kit, role == Role::kCardholder ? certmsg::kCardCInitReq
+                                                       : certmsg::kMeAqCInitReq,
+                       body, {});
+}
+
+// The self-signed rows that are verified: the roots answers are judged by.
+std::vector<Der> Roots(Kit& kit) {
+    std::vector<Stored> rows;
+    std::vector<Der> roots;
+    if (!ReadCertificates(kit, rows)) return roots;
+    for (Stored& row : rows)
+        if (row.status == kVerified && row.subject == row.issuer) roots.push_back(std::move(row.der));
+    return roots;
+}
+
+// Stores the certificates an answer carried that are not stored yet (a root never comes from
+// the wire) and judges them.
+int StoreCarried(Kit& kit, const std::vector<Der>& certificates) {
+    std::vector<Stored> rows;
+    if (!ReadCertificates(kit, rows)) return SE_Database;
+    for (const Der& der : certificates) {
+        CertRow row;
+        if (!DescribeCertificate(der, row)) return SE_CertificateInvalid;
+        if (row.subject == row.issuer) continue;
+        bool known = false;
+        for (const Stored& s : rows) known = known || s.thumbprint == row.thumbprint;
+        if (known) continue;
+        if (int r = StoreCertificate(kit, row, kUnverified)) return r;
+    }
+    return CheckStatuses(kit);
+}
+
+Der PublicKeyOfCertificate(const Der& der) {
+    const unsigned char* p = der.data();
+    X509* certificate = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+    Der out;
+    unsigned char* key = nullptr;
+    const int size = certificate ? i2d_PUBKEY(X509_get0_pubkey(certificate), &key) : -1;
+    if (size > 0) out.assign(key, key + size);
+    OPENSSL_free(key);
+    X509_free(certificate);
+    return out;
+}
+
+std::uint32_t Seconds(const ASN1_TIME* time) {
+    std::tm tm{};
+    if (!time || ASN1_TIME_to_tm(time, &tm) != 1) return 0;
+    const std::time_t t = timegm(&tm);
+    return t > 0 ? static_cast<std::uint32_t>(t) : 0;
+}
+
+std::vector<std::uint8_t> NameEntry(X509_NAME* name, int nid) {
+    const int at = X509_NAME_get_index_by_NID(name, nid, -1);
+    const ASN1_STRING* value = at < 0 ? nullptr : X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at));
+    if (!value) return {};
+    return {ASN1_STRING_get0_data(value), ASN1_STRING_get0_data(value) + ASN1_STRING_length(value)};
+}
+
+// What a certificate tells the program of itself.
+CertificateInfo InfoOf(const Der& der, const std::string& brand) {
+    CertificateInfo info;
+    const unsigned char* p = der.data();
+    X509* certificate = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+    if (!certificate) return info;
+    info.present = true;
+    info.public_start = info.private_start = Seconds(X509_get0_notBefore(certificate));
+    info.public_end = info.private_end = Seconds(X509_get0_notAfter(certificate));
+    X509_NAME* subject = X509_get_subject_name(certificate);
+    info.country = NameEntry(subject, NID_countryName);
+    info.organization = {kPrintableString, NameEntry(subject, NID_organizationName)};
+    info.brand = {kPrintableString, {brand.begin(), brand.end()}};
+    X509_free(certificate);
+    return info;
+}
+
+bool SameIds(const certmsg::Ids& got, const certmsg::Ids& sent) {
+    return got.rrpid == sent.rrpid && got.lid_ee == sent.lid_ee && got.chall_ee == sent.chall_ee;
+}
+
+// The registration form as the program's callout edits it.
+std::vector<RegistrationField> ToForm(const std::vector<certmsg::Field>& fields) {
+    std::vector<RegistrationField> form;
+    for (const certmsg::Field& f : fields) form.push_back({f.name, kPrintableString, f.value});
+    return form;
+}
+
+int SendCertReq(Kit& kit, int form_id, const std::vector<RegistrationField>& form,
+                const std::string& target) {
+    Exchange& x = kit.exchange;
+    certmsg::CertRequest request;
+    const certmsg::Bytes lid_ca = x.ids.lid_ca, chall_ca = x.ids.chall_ca;
+    if (!FreshIds(x.ids)) return Refuse(kit, SE_RandomNumber);
+    request.ids = x.ids;
+    request.request_type = x.request_type;
+    request.id_data = x.id_data;
+    request.brand = x.brand;
+    request.form_id = form_id;
+    for (const RegistrationField& f : form) request.form.push_back({f.name, f.value});
+    request.public_s = certmsg::PublicKeyOf(x.signature_key);
+    if (!x.exchange_key.empty() && x.request_type != certmsg::kSignature)
+        request.public_e = certmsg::PublicKeyOf(x.exchange_key);
+    Der body;
+    if (request.public_s.empty() || !certmsg::Encode(request, x.signature_key, body))
+        return Refuse(kit, SE_Asn1Encoding);
+    return SendMessage(kit, certmsg::kCertReq, body, target);
+}
+
+// Checks an answer of `kind`: its signature against the roots, then its content.
+int Judge(Kit& kit, int kind, const Der& body, Der& content, std::vector<Der>& carried) {
+    const int r = certmsg::Verify(kind, body, Roots(kit), content, carried);
+    return r == kOk ? kOk : Refuse(kit, r);
+}
+
+int OnInitRes(Kit& kit, const Der& body, const std::string& target) {
+    Exchange& x = kit.exchange;
+    Der content;
+    std::vector<Der> carried;
+    if (int r = Judge(kit, certmsg::kCardCInitRes, body, content, carried)) return r;
+    certmsg::InitAnswer answer;
+    if (!certmsg::Decode(content, answer)) return Refuse(kit, SE_Asn1Decoding);
+    if (!SameIds(answer.ids, x.ids)) return Refuse(kit, SE_InconsistentMessage);
+    if (int r = StoreCarried(kit, carried)) return Refuse(kit, r);
+    const CertificateInfo info = carried.empty() ? CertificateInfo{} : InfoOf(carried[0], x.brand);
+    MessageEvent event;
+    event.kind = MessageEvent::kCardCInitRes;
+    event.info = &info;
+    if (kit.callouts->Message(event) != 0) return Refuse(kit, SE_CalloutError);
+    x.ids.lid_ca = answer.ids.lid_ca;
+    if (!FreshIds(x.ids)) return Refuse(kit, SE_RandomNumber);
+    certmsg::RegFormRequest request{x.ids, x.request_type, x.language};
+    Der next;
+    if (!certmsg::Encode(request, next)) return Refuse(kit, SE_Asn1Encoding);
+    return SendMessage(kit, certmsg::kRegFormReq, next, target);
+}
+
+int OnFormRes(Kit& kit, int kind, const Der& body, const std::string& target) {
+    Exchange& x = kit.exchange;
+    Der content;
+    std::vector<Der> carried;
+    if (int r = Judge(kit, kind, body, content, carried)) return r;
+    certmsg::FormAnswer answer;
+    if (!certmsg::Decode(content, answer, kind == certmsg::kMeAqCInitRes))
+        return Refuse(kit, SE_Asn1Decoding);
+    if (!SameIds(answer.ids, x.ids)) return Refuse(kit, SE_InconsistentMessage);
+    if (int r = StoreCarried(kit, carried)) return Refuse(kit, r);
+    x.ids.lid_ca = answer.ids.lid_ca;
+    x.ids.chall_ca = answer.ids.chall_ca;
+    const CertificateInfo info = carried.empty() ? CertificateInfo{} : InfoOf(carried[0], x.brand);
+    std::vector<RegistrationField> form = ToForm(answer.fields);
+    MessageEvent event;
+    if (kind == certmsg::kRegFormRes) {
+        // First the authority's certificate, then the form.
+        event.kind = MessageEvent::kCardRegFormRes;
+        event.info = &info;
+        if (kit.callouts->Message(event) != 0) return Refuse(kit, SE_CalloutError);
+        event.info = nullptr;
+    } else {
+        event.kind = kit.role == Role::kMerchant ? MessageEvent::kMerchantCInitRes
+                                                 : MessageEvent::kAcquirerCInitRes;
+        event.info = &info;
+    }
+    event.form = &form;
+    if (kit.callouts->Message(event) != 0) return Refuse(kit, SE_CalloutError);
+    return SendCertReq(kit, answer.form_id, form, target);
+}
+
+int OnCertRes(Kit& kit, const Der& body) {
+    Exchange& x = kit.exchange;
+    Der content;
+    std::vector<Der> carried;
+    if (int r = Judge(kit, certmsg::kCertRes, body, content, carried)) return r;
+    certmsg::CertAnswer answer;
+    if (!certmsg::Decode(content, answer)) return Refuse(kit, SE_Asn1Decoding);
+    if (!SameIds(answer.ids, x.ids)) return Refuse(kit, SE_InconsistentMessage);
+    if (answer.status != 0) return Refuse(kit, SE_CertificateInvalid);
+    if (int r = StoreCarried(kit, carried)) return Refuse(kit, r);
+    // The key set names the certificate of its key-exchange key (a card's: its signature key).
+    const Der wanted = certmsg::PublicKeyOf(
+        x.exchange_key.empty() || x.request_type == certmsg::kSignature ? x.signature_key
+                                                                        : x.exchange_key);
+    const Der signing = certmsg::PublicKeyOf(x.signature_key);
+    const Der* issued = nullptr;
+    for (const Der& der : carried) {
+        const Der key = PublicKeyOfCertificate(der);
+        if (key == signing && !issued) issued = &der;
+        CertRow row;
+        if (key != wanted || !DescribeCertificate(der, row)) continue;
+        issued = &der;
+        if (int r = Run(kit,
+                        "update KeySet set envissuername = ?, envserialnumber = ?, "
+                        "lastupdatedate = ? where keysetid = ?",
+                        {Text(row.issuer), Text(row.serial),
+                         Number(static_cast<long>(std::time(nullptr))), Number(x.key_set_id)}))
+            return Refuse(kit, r);
+    }
+    if (!issued) return Refuse(kit, SE_CertificateMissing);
+    const CertificateInfo info = InfoOf(*issued, x.brand);
+    const DirectoryText message{kPrintableString, {answer.ca_message.begin(), answer.ca_message.end()}};
+    MessageEvent event;
+    event.ca_message = &message;
+    if (kit.role == Role::kCardholder) {
+        event.kind = MessageEvent::kCardCertRes;
+    } else if (kit.role == Role::kMerchant) {
+        event.kind = MessageEvent::kMerchantCertRes;
+        event.info = &info;
+    }
+    if (kit.role != Role::kAcquirer && kit.callouts->Message(event) != 0)
+        return Refuse(kit, SE_CalloutError);
+    x.Clear();
+    return kOk;
+}
+
+int OnPCertRes(Kit& kit, const Der& body) {
+    Exchange& x = kit.exchange;
+    Der content;
+    std::vector<Der> carried;
+    if (int r = Judge(kit, certmsg::kPCertRes, body, content, carried)) return r;
+    certmsg::GatewayAnswer answer;
+    if (!certmsg::Decode(content, answer)) return Refuse(kit, SE_Asn1Decoding);
+    if (!SameIds(answer.ids, x.ids)) return Refuse(kit, SE_InconsistentMessage);
+    if (answer.code != 0) return Refuse(kit, SE_CertificateInvalid);
+    if (int r = StoreCarried(kit, carried)) return Refuse(kit, r);
+    x.Clear();
+    return kOk;
+}
+
+// The acquirer's answer to a merchant's PCertReq: the request judged against the roots, the
+// answer signed with the acquirer's certified key and carrying its certificates.
+int OnPCertReq(Kit& kit, const Der& body, const std::string& target) {
+    Der content;
+    std::vector<Der> carried;
+    if (int r = Judge(kit, certmsg::kPCertReq, body, content, carried)) return r;
+    certmsg::GatewayRequest request;
+    if (!certmsg::Decode(content, request)) return Refuse(kit, SE_Asn1Decoding);
+    std::vector<Der> keys;
+    std::string entity;
+    long id = 0;
+    if (!ReadKeySet(kit, "envissuername is not null", {}, id, entity, keys, false))
+        return SE_KeySetNotFound;
+    const Der key = certmsg::PublicKeyOf(keys[0]);
+    std::vector<Stored> rows;
+    if (!ReadCertificates(kit, rows)) {
+        Wipe(keys);
+        return Refuse(kit, SE_Database);
+    }
+    const Stored* own = nullptr;
+    for (const Stored& row : rows)
+        if (row.status == kVerified && PublicKeyOfCertificate(row.der) == key) own = &row;
+    if (!own) {
+        Wipe(keys);
+        return Refuse(kit, SE_CertificateMissing);
+    }
+    std::vector<std::span<const std::uint8_t>> certificates{own->der};
+    for (const Stored& row : rows)
+        if (&row != own && row.status == kVerified && row.subject != row.issuer)
+            certificates.emplace_back(row.der);
+    const certmsg::GatewayAnswer answer{request.ids, 0};
+    Der answer_der, signed_body;
+    const bool made = certmsg::Encode(answer, answer_der) &&
+                      certmsg::Sign(certmsg::kPCertRes, keys[0], certificates, answer_der,
+                                    signed_body);
+    Wipe(keys);
+    if (!made) return Refuse(kit, SE_Asn1Encoding);
+    return SendMessage(kit, certmsg::kPCertRes, signed_body, target);
+}
+
+}  // namespace
+
+int SC_StartCertRequest(Kit* kit, const CertificateParameters& parameters) {
+    return StartRequest(kit, Role::kCardholder, parameters);
+}
+
+int SM_StartCertRequest(Kit* kit, const CertificateParameters& parameters) {
+    return StartRequest(kit, Role::kMerchant, parameters);
+}
+
+int SA_StartCertRequest(Kit* kit, const CertificateParameters& parameters) {
+    return StartRequest(kit, Role::kAcquirer, parameters);
+}
+
+int SM_RequestGatewayCertificate(Kit* kit, const DirectoryText& merchant_id, int,
+                                 const DirectoryText& brand, const std::string& acquirer_address) {
+    if (!kit) return SE_InvalidArgument;
+    if (kit->role != Role::kMerchant) return Refuse(*kit, SE_InvalidArgument);
+    kit->exchange.Clear();
+    Exchange& x = kit->exchange;
+    const std::string merchant = ColumnText(merchant_id);
+    std::vector<Der> keys;
+    std::string entity;
+    long id = 0;
+    if (!ReadKeySet(*kit, "entityid = ? and brandidtype = ? and brandid = ?",
+                    {Text(merchant), Number(brand.type), Text(ColumnText(brand))}, id, entity,
+                    keys, false))
+        return SE_KeySetNotFound;
+    x.key_set_id = id;
+    x.signature_key = std::move(keys[0]);
+    Wipe(keys);
+    x.brand = BrandText(brand);
+    // The merchant signs with the certificate of its signature key; the CAs between it and the
+    // root travel along.
+    const Der key = certmsg::PublicKeyOf(x.signature_key);
+    std::vector<Stored> rows;
+    if (!ReadCertificates(*kit, rows)) return Refuse(*kit, SE_Database);
+    const Stored* own = nullptr;
+    for (const Stored& row : rows)
+        if (row.status == kVerified && PublicKeyOfCertificate(row.der) == key) own = &row;
+    if (!own) return Refuse(*kit, SE_CertificateMissing);
+    std::vector<std::span<const std::uint8_t>> certificates{own->der};
+    for (const Stored& row : rows)
+        if (&row != own && row.status == kVerified && row.subject != row.issuer)
+            certificates.emplace_back(row.der);
+    if (!FreshIds(x.ids)) return Refuse(*kit, SE_RandomNumber);
+    certmsg::GatewayRequest request{x.ids, merchant, x.brand};
+    Der content, body;
+    if (!certmsg::Encode(request, content) ||
+        !certmsg::Sign(certmsg::kPCertReq, x.signature_key, certificates, content, body))
+        return Refuse(*kit, SE_Asn1Encoding);
+    x.active = true;
+    return SendMessage(*kit, certmsg::kPCertReq, body, acquirer_address);
+}
+
+int ProcessMessage(Kit* kit, std::span<const std::uint8_t> message, const std::string& reply_target) {
+    if (!kit) return SE_InvalidArgument;
+    const int type = DecodeWrapper(message);
+    if (type < 0) return Refuse(*kit, SE_IncompleteWrapper);
+    const int kind = type + 1;
+    const bool card = kit->role == Role::kCardholder;
+    const bool merchant = kit->role == Role::kMerchant;
+    // The answers the role's exchange under way takes; any other message is not handled here.
+    const bool taken = kit->exchange.active &&
+                       ((card && (kind == certmsg::kCardCInitRes || kind == certmsg::kRegFormRes)) ||
+                        (!card && kind == certmsg::kMeAqCInitRes) || kind == certmsg::kCertRes ||
+                        (merchant && kind == certmsg::kPCertRes));
+    // An acquirer answers a merchant's gateway certificate request whenever one comes.
+    const bool request = kit->role == Role::kAcquirer && kind == certmsg::kPCertReq;
+    if (!taken && !request) return Refuse(*kit, SE_Unimplemented);
+    int unwrapped = 0;
+    Der body;
+    if (!certmsg::Unwrap(message, unwrapped, body) || unwrapped != kind) {
+        if (taken) kit->exchange.Clear();
+        return Refuse(*kit, SE_IncompleteWrapper);
+    }
+    if (request) return OnPCertReq(*kit, body, reply_target);
+    int r = kOk;
+    if (kind == certmsg::kCardCInitRes) {
+        r = OnInitRes(*kit, body, reply_target);
+    } else if (kind == certmsg::kRegFormRes || kind == certmsg::kMeAqCInitRes) {
+        r = OnFormRes(*kit, kind, body, reply_target);
+    } else if (kind == certmsg::kCertRes) {
+        r = OnCertRes(*kit, body);
+    } else {
+        r = OnPCertRes(*kit, body);
+    }
+    // A failed step ends the exchange; its keys go with it.
+    if (r != kOk) kit->exchange.Clear();
+    return r;
 }
 
 }  // namespace setkit::desk

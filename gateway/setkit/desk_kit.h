@@ -18,14 +18,22 @@ enum class Role { kCardholder, kMerchant, kAcquirer };
 
 inline constexpr int kOk = 0;
 inline constexpr int SE_IncompleteWrapper = 2401;
+inline constexpr int SE_InconsistentMessage = 2404;
+inline constexpr int SE_SignatureInvalid = 2409;
+inline constexpr int SE_Asn1Encoding = 2418;
+inline constexpr int SE_Asn1Decoding = 2419;
+inline constexpr int SE_UnknownMessage = 2420;
 inline constexpr int SE_RecordNotFound = 2407;
 inline constexpr int SE_CalloutError = 2430;
 inline constexpr int SE_CertificateInvalid = 2437;
+inline constexpr int SE_CertificateMissing = 2439;
 inline constexpr int SE_Reinstall = 2441;
 inline constexpr int SE_Unimplemented = 2446;
 inline constexpr int SE_InvalidPin = 2453;
+inline constexpr int SE_KeySetNotFound = 2455;
 inline constexpr int SE_Database = 2460;
 inline constexpr int SE_InvalidArgument = 2462;
+inline constexpr int SE_SendFailed = 2463;
 inline constexpr int SE_MerchantBrand = 2468;
 inline constexpr int SE_RandomNumber = 2473;
 inline constexpr int SE_InternalRoutine = 2482;
@@ -107,6 +115,9 @@ class Callouts {
     virtual void ErrorNotice(const ErrorReport& report) = 0;
     // 0 lets the kit go on with the message as it stands.
     virtual int Message(const MessageEvent&) { return 0; }
+    // A SET message for `target`: empty for the wake-up message's SET address, "-1" for the
+    // program's reply buffer. 0 when it was sent and its reply is waiting, else 1.
+    virtual int Send(const std::string&, std::span<const std::uint8_t>) { return 1; }
 };
 
 // A started role kit; its master key is wiped at shut-down.
@@ -175,12 +186,40 @@ int SM_AddMerchantBrand(Kit* kit, const DirectoryText& brand, const DirectoryTex
 int SA_AddMerchantBrand(Kit* kit, const DirectoryText& brand, const DirectoryText& merchant_id,
                         std::span<const std::uint8_t> acquirer_bin);
 
+// What a certificate request asks for: the key set whose keys get certificates, the brand and,
+// for a merchant, its BIN and merchant ID, for an acquirer its BIN and business ID; a merchant's
+// and an acquirer's flags choose the signature and the key-exchange certificate (neither: both).
+struct CertificateParameters {
+    long key_set_id = 0;
+    DirectoryText brand;
+    std::string language = "en ";
+    std::string bin, business_id;
+    DirectoryText merchant_id;
+    bool enveloping = false, signing = false;
+};
+
+// The first message of a certificate exchange (a cardholder's CardCInitReq, a merchant's or an
+// acquirer's Me-AqCInitReq) sent through the send callout to the wake-up message's address.
+// 0 once sent; 2455 without the key set, 2463 when the send failed.
+int SC_StartCertRequest(Kit* kit, const CertificateParameters& parameters);
+int SM_StartCertRequest(Kit* kit, const CertificateParameters& parameters);
+int SA_StartCertRequest(Kit* kit, const CertificateParameters& parameters);
+
+// The merchant's PCertReq, signed with its certificate for the brand, to the acquirer address
+// (empty: the wake-up message's). 0 once sent; 2455 without a key set for the merchant and
+// brand, 2439 without its certificate.
+int SM_RequestGatewayCertificate(Kit* kit, const DirectoryText& merchant_id, int flag,
+                                 const DirectoryText& brand, const std::string& acquirer_address);
+
 // The SET message type a message wrapper carries (0 to 32), -1 when it is not one.
 int DecodeWrapper(std::span<const std::uint8_t> message);
 
 // A SET message waiting for the role: its wrapper decoded and the message handled, replies
-// going to `reply_target` (empty: the wake-up message's URL). A message that is no wrapper is
-// reported (2401); the kit handles no message exchange yet (2446).
+// going to `reply_target` (empty: the wake-up message's URL). The certificate exchange's
+// answers are checked against the stored roots and the request they answer; each leads to the
+// next request or, for CertRes and PCertRes, stores the certificates they carry. An acquirer
+// answers a merchant's PCertReq with its certified signature key. A message that is no wrapper
+// is reported (2401), one the role does not take 2446.
 int ProcessMessage(Kit* kit, std::span<const std::uint8_t> message, const std::string& reply_target);
 
 // The kit's connection, for the browser's reads; null without a kit.

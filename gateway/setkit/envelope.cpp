@@ -273,6 +273,24 @@ int SignWith(std::span<const std::uint8_t> key,
     return ContentOf(info, signed_data) ? kOk : 2458;
 }
 
+std::vector<std::vector<std::uint8_t>> CarriedCertificates(
+    std::span<const std::uint8_t> signed_data) {
+    std::vector<std::vector<std::uint8_t>> out;
+    const std::vector<std::uint8_t> info = ContentInfo(kSignedDataOid, signed_data);
+    const unsigned char* p = info.data();
+    Owned<CMS_ContentInfo> cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(info.size())));
+    if (!cms || p != info.data() + info.size()) return out;
+    Owned<STACK_OF(X509)> certificates(CMS_get1_certs(cms.get()));
+    for (int i = 0; certificates && i < sk_X509_num(certificates.get()); ++i) {
+        unsigned char* der = nullptr;
+        const int size = i2d_X509(sk_X509_value(certificates.get(), i), &der);
+        if (size <= 0) continue;
+        out.emplace_back(der, der + size);
+        OPENSSL_free(der);
+    }
+    return out;
+}
+
 std::vector<std::uint8_t> DigestedData(const TVKLOID& content_type,
                                        std::span<const std::uint8_t> content) {
     // SEQUENCE { 0, sha-1, ContentInfo { type }, OCTET STRING digest }

@@ -112,6 +112,8 @@ int SignWith(std::span<const std::uint8_t> key,
              const std::vector<std::span<const std::uint8_t>>& certificates,
              const TVKLOID& content_type, std::span<const std::uint8_t> content,
              std::vector<std::uint8_t>& signed_data);
+// The certificates a bare SignedData carries, as DER; none for bytes that are not one.
+std::vector<std::vector<std::uint8_t>> CarriedCertificates(std::span<const std::uint8_t> signed_data);
 // The DER of a SHA-1 DigestedData of `content` (its ContentInfo naming the type, no content).
 std::vector<std::uint8_t> DigestedData(const TVKLOID& content_type,
                                        std::span<const std::uint8_t> content);

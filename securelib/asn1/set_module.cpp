@@ -455,6 +455,71 @@ const Type tCapRes = SEQUENCE("CapRes", TVKLSealedBody, fSealed);
 const Type tBAReq = SEQUENCE("BatchAdminReq", TVKLSealedBody, fSealed);
 const Type tBARes = SEQUENCE("BatchAdminRes", TVKLSealedBody, fSealed);
 
+// Certificate management.
+const Field fRegField[] = {FIELD(TVKLRegField, fieldName, tVisible, 0),
+                           FIELD(TVKLRegField, fieldValue, tVisible, 0)};
+const Type tRegField = SEQUENCE("RegField", TVKLRegField, fRegField);
+const Type tRegFields = LIST("RegFieldSeq", TVKLRegField, tRegField, false, 0, 64);
+using CCIR = TVKLCardCInitReq;
+const Field fCCIR[] = {FIELD(CCIR, rrpid, tID20, 0), FIELD(CCIR, lid_EE, tLocalID, 0),
+                       FIELD(CCIR, chall_EE, tChallenge, 0), FIELD(CCIR, brandID, tSETString, 0)};
+const Type tCCIR = SEQUENCE("CardCInitReq", CCIR, fCCIR);
+using CCIT = TVKLCardCInitResTBS;
+const Field fCCIT[] = {FIELD(CCIT, rrpid, tID20, 0), FIELD(CCIT, lid_EE, tLocalID, 0),
+                       FIELD(CCIT, chall_EE, tChallenge, 0), FIELD(CCIT, lid_CA, tLocalID, 0)};
+const Type tCCIT = SEQUENCE("CardCInitResTBS", CCIT, fCCIT);
+using MACR = TVKLMeAqCInitReq;
+const Field fMACR[] = {FIELD(MACR, rrpid, tID20, 0),        FIELD(MACR, lid_EE, tLocalID, 0),
+                       FIELD(MACR, chall_EE, tChallenge, 0), FIELD(MACR, entityType, tInt, 0),
+                       FIELD(MACR, requestType, tInt, 0),
+                       FIELD(MACR, idData, tVisible, 0),     FIELD(MACR, bin, tVisible, 0),
+                       FIELD(MACR, brandID, tSETString, 0),  FIELD(MACR, language, tLanguage, 0)};
+const Type tMACR = SEQUENCE("Me-AqCInitReq", MACR, fMACR);
+using RFRT = TVKLRegFormResTBS;
+const Field fRFRT[] = {FIELD(RFRT, rrpid, tID20, 0),         FIELD(RFRT, lid_EE, tLocalID, 0),
+                       FIELD(RFRT, chall_EE, tChallenge, 0), FIELD(RFRT, lid_CA, tLocalID, 0),
+                       FIELD(RFRT, chall_CA, tChallenge, 0), FIELD(RFRT, requestType, tInt, 0),
+                       FIELD(RFRT, regFormID, tInt, 0),      FIELD(RFRT, regFields, tRegFields, 0)};
+const Type tRFRT = SEQUENCE("RegFormResTBS", RFRT, fRFRT);
+using RFRD = TVKLRegFormReqData;
+const Field fRFRD[] = {FIELD(RFRD, rrpid, tID20, 0),          FIELD(RFRD, lid_EE, tLocalID, 0),
+                       FIELD(RFRD, chall_EE2, tChallenge, 0), FIELD(RFRD, lid_CA, tLocalID, 0),
+                       FIELD(RFRD, requestType, tInt, 0),     FIELD(RFRD, language, tLanguage, 0)};
+const Type tRFRD = SEQUENCE("RegFormReqData", RFRD, fRFRD);
+using CRD = TVKLCertReqData;
+const Field fCRD[] = {FIELD(CRD, certRRPID, tID20, 0),
+                      FIELD(CRD, lid_EE, tLocalID, 0),
+                      FIELD(CRD, chall_EE3, tChallenge, 0),
+                      FIELD(CRD, lid_CA, tLocalID, 0),
+                      FIELD(CRD, chall_CA, tChallenge, 0),
+                      FIELD(CRD, requestType, tInt, 0),
+                      FIELD(CRD, requestDate, tGenTime, 0),
+                      FIELD(CRD, idData, tVisible, 0),
+                      FIELD(CRD, brandID, tSETString, 0),
+                      FIELD(CRD, regFormID, tInt, 0),
+                      FIELD(CRD, regForm, tRegFields, 0),
+                      FIELD(CRD, publicKeyS, tAny, 0),
+                      EXPLICIT(CRD, publicKeyE, tAny, CRD::publicKeyE_present, 0)};
+const Type tCRD = SEQUENCE("CertReqData", CRD, fCRD);
+const Field fCertReq[] = {FIELD(TVKLCertReq, certReqData, tAny, 0),
+                          FIELD(TVKLCertReq, signature, tOctets, 0)};
+const Type tCertReq = SEQUENCE("CertReq", TVKLCertReq, fCertReq);
+using CRSD2 = TVKLCertResData;
+const Field fCRSD2[] = {FIELD(CRSD2, certRRPID, tID20, 0),     FIELD(CRSD2, lid_EE, tLocalID, 0),
+                        FIELD(CRSD2, chall_EE3, tChallenge, 0), FIELD(CRSD2, lid_CA, tLocalID, 0),
+                        FIELD(CRSD2, certStatus, tInt, 0),
+                        IMPLICIT(CRSD2, caMsg, tVisible, CRSD2::caMsg_present, 0)};
+const Type tCRSD2 = SEQUENCE("CertResData", CRSD2, fCRSD2);
+using PCRD = TVKLPCertReqData;
+const Field fPCRD[] = {FIELD(PCRD, pCertRRPID, tID20, 0), FIELD(PCRD, lid_M, tLocalID, 0),
+                       FIELD(PCRD, chall_M, tChallenge, 0), FIELD(PCRD, merchantID, tVisible, 0),
+                       FIELD(PCRD, brandID, tSETString, 0)};
+const Type tPCRD = SEQUENCE("PCertReqData", PCRD, fPCRD);
+using PCRT = TVKLPCertResTBS;
+const Field fPCRT[] = {FIELD(PCRT, pCertRRPID, tID20, 0), FIELD(PCRT, lid_M, tLocalID, 0),
+                       FIELD(PCRT, chall_M, tChallenge, 0), FIELD(PCRT, pcertCode, tInt, 0)};
+const Type tPCRT = SEQUENCE("PCertResTBS", PCRT, fPCRT);
+
 const char* const kNames[kVKLPduCount + 1] = {
     nullptr, "MessageWrapper", "MessageHeader", "Message", "TMsgExtensions", "SignedError",
     "ErrorTBS", "BrandCRLIdentifier", "UnsignedBrandCRLIdentifier", "CRLNotification",
@@ -543,6 +608,8 @@ const Carried kCarried[] = {
     {180, &tLD},       {181, &tDetached},  {182, &tHPD},  {185, &tName},       {186, &tSETString},
     {191, &tCountry},  {192, &tDirString}, {193, &tDirString},  {194, &tDirString},
     {196, &tCardCert}, {244, &tRKT},
+    {23, &tCCIT},      {25, &tRFRT},       {27, &tRFRD},        {30, &tRFRT},
+    {34, &tCRD},       {38, &tCRSD2},      {122, &tPCRD},       {124, &tPCRT},
 };
 
 struct Table {
@@ -591,6 +658,21 @@ const Type* VKLMessageBodyType(int choice) {
             return &tCapReq;
         case 11:
             return &tCapRes;
+        case 18:  // PCertReq: the merchant's signed PCertReqData
+        case 19:  // PCertRes: the gateway's signed PCertResTBS
+        case 23:  // CardCInitRes, Me-AqCInitRes, RegFormRes, CertRes: the CA's signed data
+        case 25:
+        case 27:
+        case 29:
+            return &tSD;
+        case 22:
+            return &tCCIR;
+        case 24:
+            return &tMACR;
+        case 26:
+            return &tRFRD;
+        case 28:
+            return &tCertReq;
         case 20:
             return &tBAReq;
         case 21:
@@ -657,6 +739,13 @@ OID(VKLASN_id_set_content_CapReqTBS, 2, 23, 42, 0, 26);
 OID(VKLASN_id_set_content_CapResData, 2, 23, 42, 0, 28);
 OID(VKLASN_id_set_content_BatchAdminReqData, 2, 23, 42, 0, 43);
 OID(VKLASN_id_set_content_BatchAdminResData, 2, 23, 42, 0, 44);
+OID(VKLASN_id_set_content_PCertReqData, 2, 23, 42, 0, 40);
+OID(VKLASN_id_set_content_PCertResTBS, 2, 23, 42, 0, 41);
+OID(VKLASN_id_set_content_CardCInitResTBS, 2, 23, 42, 0, 45);
+OID(VKLASN_id_set_content_MeAqCInitResTBS, 2, 23, 42, 0, 46);
+OID(VKLASN_id_set_content_RegFormResTBS, 2, 23, 42, 0, 47);
+OID(VKLASN_id_set_content_CertReqData, 2, 23, 42, 0, 48);
+OID(VKLASN_id_set_content_CertResData, 2, 23, 42, 0, 50);
 OID(VKLASN_id_set_hashedRootKey, 2, 23, 42, 7, 0);
 OID(VKLASN_id_set_certificateType, 2, 23, 42, 7, 1);
 OID(VKLASN_id_set_merchantData, 2, 23, 42, 7, 2);

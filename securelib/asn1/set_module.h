@@ -703,6 +703,124 @@ struct TVKLSealedBody {
     TVKLOpenType tbe;
 };
 
+// ---- certificate management messages (message choices 18, 19 and 22 to 29)
+
+// A field of a registration form: its name and the value the requester typed.
+struct TVKLRegField {
+    std::uint32_t bit_mask;
+    TVKLOctets fieldName;
+    TVKLOctets fieldValue;
+};
+using TVKLRegFieldSeq = TVKLNode<TVKLRegField>;
+
+struct TVKLCardCInitReq {
+    std::uint32_t bit_mask;
+    TVKLOctets rrpid;
+    TVKLOctets lid_EE;
+    TVKLOctets chall_EE;
+    TVKLStringChoice brandID;
+};
+struct TVKLCardCInitResTBS {
+    std::uint32_t bit_mask;
+    TVKLOctets rrpid;
+    TVKLOctets lid_EE;
+    TVKLOctets chall_EE;
+    TVKLOctets lid_CA;
+};
+// A merchant's or an acquirer's first request: the certificates it asks for (1 signature,
+// 2 key exchange, 3 both), its identity (merchant ID or business ID) and its BIN.
+struct TVKLMeAqCInitReq {
+    std::uint32_t bit_mask;
+    TVKLOctets rrpid;
+    TVKLOctets lid_EE;
+    TVKLOctets chall_EE;
+    std::int32_t entityType;  // 2 merchant, 3 acquirer
+    std::int32_t requestType;
+    TVKLOctets idData;
+    TVKLOctets bin;
+    TVKLStringChoice brandID;
+    TVKLOctets language;
+};
+// Me-AqCInitResTBS and RegFormResTBS: the CA's answer with the form to fill in.
+struct TVKLRegFormResTBS {
+    std::uint32_t bit_mask;
+    TVKLOctets rrpid;
+    TVKLOctets lid_EE;
+    TVKLOctets chall_EE;
+    TVKLOctets lid_CA;
+    TVKLOctets chall_CA;
+    std::int32_t requestType;
+    std::int32_t regFormID;
+    TVKLRegFieldSeq* regFields;
+};
+struct TVKLRegFormReqData {
+    std::uint32_t bit_mask;
+    TVKLOctets rrpid;
+    TVKLOctets lid_EE;
+    TVKLOctets chall_EE2;
+    TVKLOctets lid_CA;
+    std::int32_t requestType;
+    TVKLOctets language;
+};
+struct TVKLCertReqData {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { publicKeyE_present = 0x80000000u };
+    TVKLOctets certRRPID;
+    TVKLOctets lid_EE;
+    TVKLOctets chall_EE3;
+    TVKLOctets lid_CA;
+    TVKLOctets chall_CA;
+    std::int32_t requestType;
+    TVKLTime requestDate;
+    TVKLOctets idData;
+    TVKLStringChoice brandID;
+    std::int32_t regFormID;
+    TVKLRegFieldSeq* regForm;
+    TVKLOpenType publicKeyS;  // SubjectPublicKeyInfo
+    TVKLOpenType publicKeyE;  // [0]
+};
+// The request signed by the new signature key, which has no certificate yet.
+struct TVKLCertReq {
+    std::uint32_t bit_mask;
+    TVKLOpenType certReqData;
+    TVKLOctets signature;
+};
+struct TVKLCertResData {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { caMsg_present = 0x80000000u };
+    TVKLOctets certRRPID;
+    TVKLOctets lid_EE;
+    TVKLOctets chall_EE3;
+    TVKLOctets lid_CA;
+    std::int32_t certStatus;
+    TVKLOctets caMsg;  // [0]
+};
+struct TVKLPCertReqData {
+    std::uint32_t bit_mask;
+    TVKLOctets pCertRRPID;
+    TVKLOctets lid_M;
+    TVKLOctets chall_M;
+    TVKLOctets merchantID;
+    TVKLStringChoice brandID;
+};
+struct TVKLPCertResTBS {
+    std::uint32_t bit_mask;
+    TVKLOctets pCertRRPID;
+    TVKLOctets lid_M;
+    TVKLOctets chall_M;
+    std::int32_t pcertCode;
+};
+enum : int {
+    eVKLPdu_CardCInitResTBS = 23,
+    eVKLPdu_MeAqCInitResTBS = 25,
+    eVKLPdu_RegFormReqData = 27,
+    eVKLPdu_RegFormResTBS = 30,
+    eVKLPdu_CertReqData = 34,
+    eVKLPdu_CertResData = 38,
+    eVKLPdu_PCertReqData = 122,
+    eVKLPdu_PCertResTBS = 124,
+};
+
 // The descriptor of a message body by its choice number in the wrapper, or null for one this
 // build does not carry.
 const vklasn::Type* VKLMessageBodyType(int choice);
@@ -730,7 +848,10 @@ extern const TVKLOID VKLASN_id_set_content_PInitResData, VKLASN_id_set_content_O
     VKLASN_id_set_content_AuthReqTBS, VKLASN_id_set_content_AuthResTBS,
     VKLASN_id_set_content_PResData, VKLASN_id_set_content_CapReqTBS,
     VKLASN_id_set_content_CapResData, VKLASN_id_set_content_BatchAdminReqData,
-    VKLASN_id_set_content_BatchAdminResData;
+    VKLASN_id_set_content_BatchAdminResData, VKLASN_id_set_content_PCertReqData,
+    VKLASN_id_set_content_PCertResTBS, VKLASN_id_set_content_CardCInitResTBS,
+    VKLASN_id_set_content_MeAqCInitResTBS, VKLASN_id_set_content_RegFormResTBS,
+    VKLASN_id_set_content_CertReqData, VKLASN_id_set_content_CertResData;
 extern const TVKLOID VKLASN_id_set_hashedRootKey, VKLASN_id_set_certificateType,
     VKLASN_id_set_merchantData, VKLASN_id_set_cardCertRequired, VKLASN_id_set_tunneling,
     VKLASN_id_set_setExtensions, VKLASN_id_set_setQualifier;

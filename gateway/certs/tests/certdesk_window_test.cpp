@@ -27,6 +27,7 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -238,9 +239,11 @@ class CertDeskWindow : public ::testing::Test {
     std::string Log() { return U(frame_->log().GetValue()); }
     bool Logged(const std::string& text) { return Log().find(text) != std::string::npos; }
 
-    // The data-source dialog: "certdesk" picked from the list, the PIN typed, Merchant on.
-    void ChooseCertdesk(Script& script, const std::string& pin, int form = 134) {
-        script.Then(form, [pin](wxDialog& d) {
+    // The data-source dialog: "certdesk" picked from the list, the PIN typed, the role (Merchant
+    // by default) on.
+    void ChooseCertdesk(Script& script, const std::string& pin, int form = 134,
+                        int role = certs::kMerchant) {
+        script.Then(form, [pin, role](wxDialog& d) {
             auto* list = dynamic_cast<wxListBox*>(d.FindWindow(2031));
             ASSERT_TRUE(list);
             ASSERT_NE(wxNOT_FOUND, list->FindString("certdesk"));
@@ -249,8 +252,8 @@ class CertDeskWindow : public ::testing::Test {
             EXPECT_TRUE(ClickAt(list, wxPoint(30, 8)));
             EXPECT_TRUE(RunUntil([&] { return U(Edit(d, 2030)->GetValue()) == "certdesk"; }));
             EXPECT_TRUE(TypeInto(Edit(d, 2001), pin));
-            if (auto* merchant = d.FindWindow(certs::kMerchant)) {
-                EXPECT_TRUE(ClickAt(merchant, wxPoint(8, 8)));
+            if (auto* button = d.FindWindow(role)) {
+                EXPECT_TRUE(ClickAt(button, wxPoint(8, 8)));
             }
             EXPECT_TRUE(ClickAt(d.FindWindow(wxID_OK)));
         });
@@ -265,10 +268,10 @@ class CertDeskWindow : public ::testing::Test {
             EXPECT_TRUE(ClickAt(d.FindWindow(wxID_OK)));
         });
     }
-    // Installs the test root as Merchant with PIN 1234.
-    void InstallMerchant() {
+    // Installs the test root as Merchant (or the role given) with PIN 1234.
+    void InstallMerchant(int role = certs::kMerchant) {
         Script script;
-        ChooseCertdesk(script, "1234");
+        ChooseCertdesk(script, "1234", 134, role);
         InstallDialog(script, "1234", "1234");
         Command(certs::kCmdInstall);
         ASSERT_TRUE(script.Done()) << script.Left();
@@ -724,9 +727,9 @@ wxComboBox* Combo(wxWindow& dialog, int id) {
     return dynamic_cast<wxComboBox*>(dialog.FindWindow(id));
 }
 
-// The wake-up address form of a merchant: the address typed, OK.
-void WakeupAddress(Script& script, const std::string& address) {
-    script.Then(159, [address](wxDialog& d) {
+// The wake-up address form of a merchant (or the form given): the address typed, OK.
+void WakeupAddress(Script& script, const std::string& address, int form = 159) {
+    script.Then(form, [address](wxDialog& d) {
         EXPECT_EQ("Get Wakeup Message", U(d.GetTitle()));
         wxComboBox* box = Combo(d, certs::kWakeupAddressBox);
         ASSERT_TRUE(box);
@@ -804,4 +807,178 @@ TEST_F(CertDeskWindow, AWakeupAddressWhereNothingListensIsLoggedAsFailed) {
     EXPECT_TRUE(Logged("Getting wakeup message from " + address));
     EXPECT_FALSE(frame_->document().transport.busy);
     EXPECT_TRUE(Enabled(certs::kCmdRequest));
+}
+
+namespace {
+
+// Runs the window loop until `done` or two minutes have passed: an exchange waits on the
+// authority's child process, not on a count of events.
+template <class Done>
+bool RunWhile(Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!done() && std::chrono::steady_clock::now() < end) wxTheApp->Yield(true);
+    return done();
+}
+
+// The texts of every row of the list, each row's cells joined by "|".
+std::vector<std::string> Rows(wxListCtrl& list) {
+    std::vector<std::string> rows;
+    for (long i = 0; i < list.GetItemCount(); ++i) {
+        std::string row;
+        for (int c = 0; c < list.GetColumnCount(); ++c) row += U(list.GetItemText(i, c)) + "|";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+int CountRows(const std::vector<std::string>& rows, std::initializer_list<const char*> parts) {
+    int n = 0;
+    for (const std::string& row : rows) {
+        bool all = true;
+        for (const char* p : parts) all = all && row.find(p) != std::string::npos;
+        n += all;
+    }
+    return n;
+}
+
+// One value of the first row of a query on the test data source's file.
+std::string Query(const std::string& file, const std::string& sql, std::string* blob = nullptr) {
+    sqlite3* db = nullptr;
+    std::string value;
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+            value.assign(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    if (blob) *blob = value;
+    return value;
+}
+
+// "Add New Keyset" clicked on in a request dialog.
+void TurnOnAddNewKeySet(wxDialog& d) {
+    auto* add = dynamic_cast<wxCheckBox*>(d.FindWindow(certs::kAddNewKeySet));
+    ASSERT_TRUE(add);
+    EXPECT_TRUE(ClickAt(add, wxPoint(8, 8)));
+    EXPECT_TRUE(RunUntil([&] { return add->GetValue(); }));
+}
+
+const std::vector<std::string> kSetCaForm = {"Name on card", "Billing address", "Postal code"};
+
+}  // namespace
+
+TEST_F(CertDeskWindow, ACardholderRequestRunsTheExchangeThroughItsRegistrationForm) {
+    InstallMerchant(certs::kCardholder);
+    SetCaProcess ca;
+    ASSERT_FALSE(ca.address().empty());
+    frame_->ShowTable(certs::kKeySetTable);
+    Script script;
+    WakeupAddress(script, ca.address(), 150);
+    script.Then(139, [](wxDialog& d) {
+        ASSERT_TRUE(Combo(d, certs::kPanBox) && Combo(d, certs::kExpiryBox));
+        TurnOnAddNewKeySet(d);
+        Combo(d, certs::kPanBox)->SetValue("4111111111111111");
+        Combo(d, certs::kExpiryBox)->SetValue("202912");
+        EXPECT_TRUE(ClickAt(d.FindWindow(wxID_OK)));
+    });
+    std::vector<std::string> labels;
+    script.Then(145, [&](wxDialog& d) {
+        for (int i = 0; i < 3; ++i) labels.push_back(U(d.FindWindow(2057 + i)->GetLabel()));
+        EXPECT_EQ(nullptr, d.FindWindow(2057 + 3));
+        EXPECT_TRUE(TypeInto(Edit(d, 2000), "J Doe"));
+        EXPECT_TRUE(ClickAt(d.FindWindow(wxID_OK)));
+    });
+    Command(certs::kCmdRequest);
+    EXPECT_TRUE(RunWhile([&] {
+        return script.Done() && Logged("Ending cert request.") &&
+               frame_->table() == certs::kCertificateTable;
+    })) << Log();
+    EXPECT_TRUE(Logged("Getting wakeup message from " + ca.address()));
+    EXPECT_TRUE(Logged("Processing Cardholder RegFormRes"));
+    EXPECT_TRUE(Logged("Certificate issued."));
+    EXPECT_EQ(kSetCaForm, labels);
+    EXPECT_EQ(1, CountRows(Rows(frame_->list()), {"|Cardholder|", "|Verified|"}))
+        << ::testing::PrintToString(Rows(frame_->list()));
+
+    // The issued certificate, saved as DER, verifies against the test chain as PEM.
+    std::string der;
+    Query(folder_ + "/certdesk.db",
+          "select certificateasn1 from Cert where certtype = 32768 and subjectname not like '% CA'",
+          &der);
+    ASSERT_FALSE(der.empty());
+    std::ofstream(folder_ + "/issued.der", std::ios::binary) << der;
+    {
+        std::ofstream chain(folder_ + "/chain.pem");
+        for (const char* n : {"root", "bca", "gca", "cca"})
+            chain << Slurp(std::string(SETPKI_DIR "/") + n + ".pem");
+    }
+    const std::string verify = "openssl verify -ignore_critical -CAfile " + folder_ +
+                               "/chain.pem " + folder_ + "/issued.der > " + folder_ +
+                               "/verify.txt 2>&1";
+    EXPECT_EQ(0, std::system(verify.c_str())) << Slurp(folder_ + "/verify.txt");
+    EXPECT_EQ(folder_ + "/issued.der: OK\n", Slurp(folder_ + "/verify.txt"));
+
+    // Neither the card number nor the expiry stayed in the profile.
+    Close();
+    for (const auto& entry : fs::recursive_directory_iterator(folder_ + "/registry")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string text = Slurp(entry.path().string());
+        EXPECT_EQ(std::string::npos, text.find("4111111111111111")) << entry.path();
+        EXPECT_EQ(std::string::npos, text.find("139-2071")) << entry.path();
+        EXPECT_EQ(std::string::npos, text.find("139-2072")) << entry.path();
+    }
+}
+
+TEST_F(CertDeskWindow, AMerchantCertificateThenTheGatewaysOne) {
+    InstallMerchant();
+    SetCaProcess ca;
+    ASSERT_FALSE(ca.address().empty());
+    {
+        Script script;
+        WakeupAddress(script, ca.address());
+        script.Then(140, [](wxDialog& d) {
+            TurnOnAddNewKeySet(d);
+            Combo(d, certs::kMerchantAcquirerBin)->SetValue("123456");
+            Combo(d, certs::kMerchantBin)->SetValue("654321");
+            Combo(d, certs::kMerchantIdBox)->SetValue("M1");
+            EXPECT_TRUE(ClickAt(d.FindWindow(wxID_OK)));
+        });
+        std::vector<std::string> labels;
+        script.Then(145, [&](wxDialog& d) {
+            for (int i = 0; i < 3; ++i) labels.push_back(U(d.FindWindow(2057 + i)->GetLabel()));
+            EXPECT_TRUE(Edit(d, 4000));
+            EXPECT_TRUE(ClickAt(d.FindWindow(wxID_OK)));
+        });
+        Command(certs::kCmdRequest);
+        EXPECT_TRUE(RunWhile([&] {
+            return script.Done() && Logged("Ending cert request.") &&
+                   frame_->table() == certs::kCertificateTable;
+        })) << Log();
+        EXPECT_EQ(kSetCaForm, labels);
+    }
+    EXPECT_EQ("acq", Query(folder_ + "/certdesk.db", "select acqcommname from MerchBrand"));
+    {
+        // Request Gateway: the same address is not fetched again.
+        Script script;
+        WakeupAddress(script, ca.address());
+        script.Then(164, [](wxDialog& d) {
+            EXPECT_EQ("Request Gateway", U(d.GetTitle()));
+            Combo(d, certs::kBrandMerchantId)->SetValue("M1");
+            EXPECT_TRUE(ClickAt(d.FindWindow(wxID_OK)));
+        });
+        Command(certs::kCmdGatewayCert);
+        EXPECT_TRUE(RunWhile([&] { return script.Done() && Logged("Finished"); })) << Log();
+    }
+    EXPECT_TRUE(Logged("Starting gateway Certificate Request")) << Log();
+    frame_->ShowTable(certs::kCertificateTable);
+    const std::vector<std::string> rows = Rows(frame_->list());
+    // The merchant's signature and key-exchange certificates, and the gateway's.
+    EXPECT_EQ(2, CountRows(rows, {"cn=M1", "|Merchant|", "|Verified|"}))
+        << ::testing::PrintToString(rows);
+    EXPECT_EQ(1, CountRows(rows, {"Gateway 7", "|Payment gateway|", "|Verified|"}))
+        << ::testing::PrintToString(rows);
 }

@@ -23,6 +23,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <future>
 
 #include "certs/field_memory.h"
 #include "certs/request_dialog.h"
@@ -580,7 +581,14 @@ MainFrame::MainFrame()
         context.log = log_.get();
         context.locale = CurrentLocaleFormat();
         context.form = [this](std::vector<FormField>& fields, int id_base) {
-            return RunRegistrationForm(this, profile_, fields, id_base);
+            if (wxIsMainThread()) return RunRegistrationForm(this, profile_, fields, id_base);
+            // A request worker's form is shown on the window thread; the worker waits for it.
+            std::promise<bool> shown;
+            std::future<bool> answer = shown.get_future();
+            CallAfter([this, &shown, &fields, id_base] {
+                shown.set_value(RunRegistrationForm(this, profile_, fields, id_base));
+            });
+            return answer.get();
         };
     }
 
@@ -1161,12 +1169,15 @@ void MainFrame::RunRequestDialog(int form) {
         return;
     }
     if (form == 164) {
-        requests_->RunGatewayRequest(*context, {}, {});
+        CertificateRequest gateway;
+        gateway.role = kMerchant;
+        requests_->RunGatewayRequest(*context, ToolkitGatewayRequest(model),
+                                     ToolkitExchange(gateway));
         return;
     }
     CertificateRequest request;
     if (!PrepareCertificateRequest(kit, *context, model, role, request)) return;
-    requests_->StartRequestThread(*context, {}, request.key_set_only);
+    requests_->StartRequestThread(*context, ToolkitExchange(request), request.key_set_only);
 }
 
 }  // namespace certs

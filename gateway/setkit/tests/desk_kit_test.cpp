@@ -16,6 +16,8 @@
 
 #include "forward_db/data_source.h"
 #include "odbc/recordset.h"
+#include "setca.h"
+#include "setkit/cert_messages.h"
 
 namespace {
 
@@ -66,8 +68,46 @@ class Recorder : public desk::Callouts {
             notices.push_back(std::to_string(e.code) + " " +
                               std::string(e.first.bytes.begin(), e.first.bytes.end()));
     }
+    // Messages go to the in-process authority, whose answer waits for the next ProcessMessage.
+    // "-1" keeps the message as the reply; "odbc" hands it to the peer's kit, as the program
+    // does for its local acquirer.
+    int Send(const std::string& target, std::span<const std::uint8_t> message) override {
+        targets.push_back(target);
+        posted.emplace_back(message.begin(), message.end());
+        if (target == "-1") {
+            reply = posted.back();
+            pending = true;
+        } else if (target == "odbc" && peer) {
+            peer->pending = false;
+            pending = desk::ProcessMessage(*peer_kit, message, "-1") == 0 && peer->pending;
+            reply = peer->reply;
+        } else {
+            pending = authority && authority->Respond(posted.back(), reply);
+        }
+        return pending ? 0 : 1;
+    }
+    // Records each event; the registration form is filled in as a user would.
+    int Message(const desk::MessageEvent& event) override {
+        events.push_back(event.kind);
+        if (event.form) {
+            for (desk::RegistrationField& field : *event.form) {
+                form_names.push_back(field.name);
+                field.value = "typed " + field.name;
+            }
+        }
+        if (event.ca_message)
+            ca_messages.emplace_back(event.ca_message->data.begin(), event.ca_message->data.end());
+        return 0;
+    }
     std::vector<std::string> notices;
     std::vector<SQLRETURN> sql_errors;
+    setca::SetCa* authority = nullptr;
+    Recorder* peer = nullptr;
+    desk::Kit** peer_kit = nullptr;
+    std::vector<std::string> targets, posted, form_names, ca_messages;
+    std::vector<desk::MessageEvent::Kind> events;
+    std::string reply;
+    bool pending = false;
 
   private:
     std::string dsn_;
@@ -390,3 +430,244 @@ TEST(DeskWrapper, TheMessageTypeIsTheTagOfTheWrappedMessage) {
 }
 
 }  // namespace
+
+// The role kits' certificate exchanges against the test authority, in process.
+class DeskExchange : public DeskKit {
+  protected:
+    void SetUp() override {
+        DeskKit::SetUp();
+        ASSERT_TRUE(ca_.LoadAuthority(SETPKI_DIR));
+        callouts_.authority = &ca_;
+    }
+    // Feeds each waiting answer to the kit, as the request worker does; the last result.
+    int Run(int started) {
+        int r = started;
+        while (r == 0 && callouts_.pending) {
+            callouts_.pending = false;
+            const std::string reply = callouts_.reply;
+            r = desk::ProcessMessage(kit_, {reinterpret_cast<const std::uint8_t*>(reply.data()),
+                                            reply.size()},
+                                     "");
+        }
+        return r;
+    }
+    // The Cert rows below the root: subject, type bits and status.
+    std::vector<std::string> Issued() {
+        return Column("select subjectname || '|' || certtype || '|' || certstatus from Cert "
+                      "where subjectname not like '% CA' order by creationdate, subjectname");
+    }
+    std::string Entity(long key_set) {
+        return Column("select entityid from KeySet where keysetid = " + std::to_string(key_set))
+            .at(0);
+    }
+    // What openssl makes of a stored certificate against the test chain above it.
+    std::string OpenSslVerify(const std::string& subject_part, const std::string& ca) {
+        SQLHSTMT statement = db_.AllocStatement();
+        const std::string sql = "select certificateasn1 from Cert where subjectname like '%" +
+                                subject_part + "%'";
+        std::vector<std::uint8_t> der(8192);
+        SQLLEN length = 0;
+        if (SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(
+                                                       const_cast<char*>(sql.c_str())),
+                                        SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(statement)))
+            SQLGetData(statement, 1, SQL_C_BINARY, der.data(), static_cast<SQLLEN>(der.size()),
+                       &length);
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        if (length <= 0) return "no certificate";
+        der.resize(static_cast<std::size_t>(length));
+        const std::string file = folder_ + "/issued.der", chain = folder_ + "/chain.pem";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(der.data()), static_cast<std::streamsize>(der.size()));
+        std::ofstream out(chain);
+        for (const std::string name : {"root", "bca", "gca", ca.c_str()}) {
+            std::ifstream pem(std::string(SETPKI_DIR "/") + name + ".pem");
+            out << pem.rdbuf();
+        }
+        out.close();
+        const std::string command = "openssl verify -ignore_critical -CAfile " + chain + " " +
+                                    file + " > " + folder_ + "/verify.txt 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream result(folder_ + "/verify.txt");
+        std::string line;
+        std::getline(result, line);
+        return status == 0 ? line.substr(line.find(':') + 2) : line;
+    }
+    setca::SetCa ca_;
+};
+
+TEST_F(DeskExchange, ACardholderGetsAVerifiedCertificateWithoutItsNumberTravelling) {
+    ASSERT_EQ(0, Install(Role::kCardholder));
+    long key_set = 0;
+    ASSERT_EQ(0, desk::SC_AddKeySet(kit_, Typed("Atlas"), Text("4111111111111111"),
+                                    Text("202912"), 1, {}, key_set));
+    desk::CertificateParameters parameters;
+    parameters.key_set_id = key_set;
+    parameters.brand = Typed("Atlas");
+    EXPECT_EQ(0, Run(desk::SC_StartCertRequest(kit_, parameters)))
+        << ::testing::PrintToString(callouts_.notices);
+    using E = desk::MessageEvent;
+    EXPECT_EQ((std::vector<E::Kind>{E::kCardCInitRes, E::kCardRegFormRes, E::kCardRegFormRes,
+                                    E::kCardCertRes}),
+              callouts_.events);
+    EXPECT_EQ(setca::kFormFields, callouts_.form_names);
+    EXPECT_EQ(std::vector<std::string>{"Certificate issued."}, callouts_.ca_messages);
+    // CardCInitReq, RegFormReq, CertReq, each to the wake-up message's address.
+    EXPECT_EQ(std::vector<std::string>(3, ""), callouts_.targets);
+    for (const std::string& message : callouts_.posted) {
+        EXPECT_EQ(std::string::npos, message.find("4111111111111111"));
+        EXPECT_EQ(std::string::npos, message.find("202912"));
+    }
+    // The certificate names the card by its key set's digest; the CAs above it came along.
+    // Names in the class libraries' text form escape the digest's '='.
+    const std::string entity = Entity(key_set);
+    EXPECT_EQ(std::vector<std::string>{"c=US,o=BrandX,cn=" + entity.substr(0, entity.size() - 1) +
+                                       "\\=|32768|2"},
+              Issued());
+    EXPECT_EQ(std::vector<std::string>{"3"},
+              Column("select count(*) from Cert where subjectname like '% CA' and "
+                     "subjectname <> issuername and certstatus = 2"));
+    EXPECT_EQ("OK", OpenSslVerify(entity.substr(0, 12), "cca"));
+}
+
+TEST_F(DeskExchange, AMerchantGetsBothCertificatesThenTheGatewaysOne) {
+    ASSERT_EQ(0, Install(Role::kMerchant));
+    long key_set = 0;
+    ASSERT_EQ(0, desk::SM_AddKeySet(kit_, Typed("Atlas"), Text("999999"), Typed("M1"), 1, key_set));
+    ASSERT_EQ(0, desk::SM_AddMerchantBrand(kit_, Typed("Atlas"), Typed("M1"), Text("999999"), "acq"));
+    desk::CertificateParameters parameters;
+    parameters.key_set_id = key_set;
+    parameters.brand = Typed("Atlas");
+    parameters.merchant_id = Typed("M1");
+    parameters.bin = "123456";
+    EXPECT_EQ(0, Run(desk::SM_StartCertRequest(kit_, parameters)))
+        << ::testing::PrintToString(callouts_.notices);
+    using E = desk::MessageEvent;
+    EXPECT_EQ((std::vector<E::Kind>{E::kMerchantCInitRes, E::kMerchantCertRes}), callouts_.events);
+    EXPECT_EQ(setca::kFormFields, callouts_.form_names);
+    // A signature and a key-exchange certificate (usage bits one place lower than in DER).
+    EXPECT_EQ((std::vector<std::string>{"c=US,o=BrandX,cn=M1|16384|2",
+                                        "c=US,o=BrandX,cn=M1|16384|2"}),
+              Issued());
+    EXPECT_EQ((std::vector<std::string>{"16", "64"}),
+              Column("select keyusage from Cert where subjectname like '%cn=M1' order by keyusage"));
+    EXPECT_EQ(std::vector<std::string>{"c=US,o=BrandX,cn=Merchant CA"},
+              Column("select envissuername from KeySet"));
+    EXPECT_EQ("OK", OpenSslVerify("cn=M1", "mca"));
+
+    callouts_.targets.clear();
+    EXPECT_EQ(0, Run(desk::SM_RequestGatewayCertificate(kit_, Typed("M1"), 1, Typed("Atlas"),
+                                                        "http://acquirer.example/pg")))
+        << ::testing::PrintToString(callouts_.notices);
+    EXPECT_EQ(std::vector<std::string>{"http://acquirer.example/pg"}, callouts_.targets);
+    EXPECT_EQ(std::vector<std::string>{"c=US,o=BrandX,cn=123456:Gateway 7|8192|2"},
+              Column("select subjectname || '|' || certtype || '|' || certstatus from Cert "
+                     "where subjectname like '%Gateway 7'"));
+}
+
+TEST_F(DeskExchange, AnAcquirerGetsItsCertificateFromTheGatewayCa) {
+    ASSERT_EQ(0, Install(Role::kAcquirer));
+    long key_set = 0;
+    ASSERT_EQ(0, desk::SA_AddKeySet(kit_, Typed("Atlas"), Text("123456"), 1, key_set));
+    desk::CertificateParameters parameters;
+    parameters.key_set_id = key_set;
+    parameters.brand = Typed("Atlas");
+    parameters.bin = "123456";
+    parameters.business_id = "ACQ-1";
+    parameters.signing = true;
+    EXPECT_EQ(0, Run(desk::SA_StartCertRequest(kit_, parameters)))
+        << ::testing::PrintToString(callouts_.notices);
+    EXPECT_EQ(std::vector<std::string>{"c=US,o=BrandX,cn=ACQ-1|8192|2"}, Issued());
+}
+
+TEST_F(DeskExchange, ALocalAcquirerAnswersTheMerchantsGatewayRequest) {
+    // The acquirer, certified first, in a data source of its own.
+    forward_db::DataSourceOptions options;
+    options.name = "DeskKitAcquirer";
+    ASSERT_TRUE(forward_db::WriteDataSource(folder_, folder_ + "/acquirer.db", options));
+    Recorder acquirer("DeskKitAcquirer");
+    acquirer.authority = &ca_;
+    desk::Kit* acquirer_kit = nullptr;
+    const std::vector<std::uint8_t> root = ReadPki("root");
+    ASSERT_EQ(0, desk::Install(Role::kAcquirer, acquirer, Text("1234"), seed_, root, acquirer_kit,
+                               {1000}));
+    long acquirer_set = 0;
+    ASSERT_EQ(0, desk::SA_AddKeySet(acquirer_kit, Typed("Atlas"), Text("123456"), 1, acquirer_set));
+    desk::CertificateParameters acquiring;
+    acquiring.key_set_id = acquirer_set;
+    acquiring.brand = Typed("Atlas");
+    acquiring.bin = "123456";
+    acquiring.business_id = "ACQ-1";
+    int r = desk::SA_StartCertRequest(acquirer_kit, acquiring);
+    while (r == 0 && acquirer.pending) {
+        acquirer.pending = false;
+        const std::string reply = acquirer.reply;
+        r = desk::ProcessMessage(acquirer_kit,
+                                 {reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()}, "");
+    }
+    ASSERT_EQ(0, r) << ::testing::PrintToString(acquirer.notices);
+
+    ASSERT_EQ(0, Install(Role::kMerchant));
+    long key_set = 0;
+    ASSERT_EQ(0, desk::SM_AddKeySet(kit_, Typed("Atlas"), Text("123456"), Typed("M1"), 1, key_set));
+    desk::CertificateParameters parameters;
+    parameters.key_set_id = key_set;
+    parameters.brand = Typed("Atlas");
+    parameters.merchant_id = Typed("M1");
+    ASSERT_EQ(0, Run(desk::SM_StartCertRequest(kit_, parameters)));
+    callouts_.targets.clear();
+    callouts_.peer = &acquirer;
+    callouts_.peer_kit = &acquirer_kit;
+    EXPECT_EQ(0, Run(desk::SM_RequestGatewayCertificate(kit_, Typed("M1"), 1, Typed("Atlas"),
+                                                        "odbc")))
+        << ::testing::PrintToString(callouts_.notices) << ::testing::PrintToString(acquirer.notices);
+    // The merchant now holds the acquirer's certificates, judged against its root.
+    EXPECT_EQ((std::vector<std::string>{"2", "2"}),
+              Column("select certstatus from Cert where subjectname like '%cn=ACQ-1'"));
+    EXPECT_EQ((std::vector<std::string>{"odbc"}), callouts_.targets);
+    desk::Shutdown(acquirer_kit);
+}
+
+// Answers the kit must not take: each ends the exchange with the kit's report.
+TEST_F(DeskExchange, AnswersThatDoNotHoldEndTheExchange) {
+    ASSERT_EQ(0, Install(Role::kCardholder));
+    long key_set = 0;
+    ASSERT_EQ(0, desk::SC_AddKeySet(kit_, Typed("Atlas"), Text("4111111111111111"),
+                                    Text("202912"), 1, {}, key_set));
+    desk::CertificateParameters parameters;
+    parameters.key_set_id = key_set;
+    parameters.brand = Typed("Atlas");
+    auto start = [&] {
+        callouts_.pending = false;
+        EXPECT_EQ(0, desk::SC_StartCertRequest(kit_, parameters));
+        EXPECT_TRUE(callouts_.pending);
+        return callouts_.reply;
+    };
+    auto process = [&](const std::string& message) {
+        callouts_.notices.clear();
+        const int r = desk::ProcessMessage(
+            kit_, {reinterpret_cast<const std::uint8_t*>(message.data()), message.size()}, "");
+        return std::to_string(r) + (callouts_.notices.empty() ? "" : " " + callouts_.notices[0]);
+    };
+    const std::string first = start();
+    // Another exchange's answer: its identifiers are not this one's.
+    start();
+    EXPECT_EQ("2404 2404 ", process(first));
+    // A byte of the authority's signed data changed.
+    std::string changed = start();
+    changed[changed.size() - 10] ^= 0x01;
+    EXPECT_EQ("2409 2409 ", process(changed));
+    // Once ended, the exchange takes no further answer.
+    EXPECT_EQ("2446 2446 ", process(callouts_.reply));
+    EXPECT_EQ("2401 2401 ", process("not a message"));
+    // Without its key set nothing is sent.
+    parameters.key_set_id = key_set + 1;
+    callouts_.posted.clear();
+    EXPECT_EQ(desk::SE_KeySetNotFound, desk::SC_StartCertRequest(kit_, parameters));
+    EXPECT_TRUE(callouts_.posted.empty());
+    // A send that fails is reported.
+    parameters.key_set_id = key_set;
+    callouts_.authority = nullptr;
+    EXPECT_EQ(desk::SE_SendFailed, desk::SC_StartCertRequest(kit_, parameters));
+    EXPECT_TRUE(Issued().empty());
+}
