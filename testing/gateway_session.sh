@@ -7,7 +7,8 @@
 # COMMAND with sh in the folder (its environment exported), then ends MSGWORKER with SIGTERM.
 # With WEB_PORT set, the web host zov-webhost also serves the extensions IISNUDGE (/IISNUDGE) and
 # IIS2JLT (/IIS2JLT, relaying to MSGWORKER) on that loopback port while COMMAND runs. With
-# GATEWAY_PORT set, MSGWORKER sends its gateway requests to that loopback port, where GATEWAY,
+# GATEWAY_PORT set, MSGWORKER sends its gateway requests to that loopback port (and dumps them
+# into the folder, authreq.txt the last AuthReq), where GATEWAY,
 # when set, is started with sh (its output in gateway.out) and waited for until it writes its
 # first line. RUN_FOLDER names another folder than BUILD_DIR/run-gateway; COMMAND finds the
 # build's programs under $TOOLS.
@@ -73,7 +74,8 @@ if [ -n "${GATEWAY_PORT:-}" ]; then
   $regtool set HKLM "$msg" PGwyHost sz 127.0.0.1 &&
     $regtool set HKLM "$msg" PGwyPort dword "$GATEWAY_PORT" &&
     $regtool set HKLM "$msg" GWay_Send_Retries dword 1 &&
-    $regtool set HKLM "$msg" JltReadFromPGwyTimeout dword 10 || exit 1
+    $regtool set HKLM "$msg" JltReadFromPGwyTimeout dword 10 &&
+    $regtool set HKLM "$msg" SetMessagesPath sz "$PWD/" || exit 1
   if [ -n "${GATEWAY:-}" ]; then
     : > gateway.out
     sh -c "exec $GATEWAY" > gateway.out 2>&1 &
