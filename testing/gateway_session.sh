@@ -11,7 +11,7 @@
 # into the folder, authreq.txt the last AuthReq), where GATEWAY,
 # when set, is started with sh (its output in gateway.out) and waited for until it writes its
 # first line. RUN_FOLDER names another folder than BUILD_DIR/run-gateway; COMMAND finds the
-# build's programs under $TOOLS.
+# build's programs under $TOOLS. KIT_ITERATIONS lowers the PIN's key-derivation rounds (tests).
 set -u
 build=$1 source=$2 port=$3 command=$4
 TOOLS=$(cd "$build" && pwd) || exit 1
@@ -37,7 +37,7 @@ if [ ! -s jlt.db ]; then
   # The kit signs as the test PKI's merchant of acquirer BIN 000042 and envelopes for its
   # gateway.
   pki="$source/testing/setpki"
-  "$TOOLS/gateway/setkit/setkit_install" DSN=JltDB --pin-file pin \
+  "$TOOLS/gateway/setkit/setkit_install" DSN=JltDB --pin-file pin ${KIT_ITERATIONS:+--iterations "$KIT_ITERATIONS"} \
     --schema "$source/gateway/merchant/data/jlt_tables.sqlite.sql" \
     --merchant-key "$pki/merchant42.key" --merchant-cert "$pki/merchant42.der" \
     --exchange-key "$pki/merchant42x.key" --exchange-cert "$pki/merchant42x.der" \

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
                     ", type \"" + type + "\")");
     setwallet::WakeUp wake_up;
     if (!setwallet::ParseWakeUp(wake.body, wake_up, error)) return Fail(error);
-    std::printf("setwallet: wake-up message from %s: LID-M %s, amount %u (currency %03u, exponent %d), brand \"%s\", order description \"%s\"\n",
+    std::printf("setwallet: wake-up message from %s: LID-M %s, amount %u (currency %03u, power of ten %d), brand \"%s\", order description \"%s\"\n",
                 url.c_str(), setkit::IdText(wake_up.lid_m).c_str(), wake_up.amount,
                 wake_up.currency, wake_up.exponent, wake_up.brand.c_str(),
                 wake_up.description.c_str());

@@ -1,9 +1,7 @@
 #include "wallet.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
-#include <openssl/x509.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <memory>
 
 #include "commerce_link.h"
+#include "gateway_link.h"
 #include "setkit/gateway_role.h"
 
 namespace setwallet {
@@ -86,18 +85,18 @@ bool ParseWakeUp(std::string_view message, WakeUp& wake_up, std::string& error) 
     }
     wake_up.lid_m.length = static_cast<std::uint16_t>(lid->size());
     std::memcpy(wake_up.lid_m.data, lid->data(), lid->size());
-    // "currency, amount, -exponent"
+    // "currency, amount, power of ten": 1999 at -2 is 19.99.
     int currency = 0, exponent = 0;
     unsigned long minor = 0;
     if (!Header(headers, "SET-PurchAmt", amount) ||
         std::sscanf(amount.c_str(), "%d, %lu, %d", &currency, &minor, &exponent) != 3 ||
-        currency < 0 || currency > 999 || minor > 0xffffffffUL || exponent > 0 || exponent < -9) {
+        currency < 0 || currency > 999 || minor > 0xffffffffUL || exponent > 18 || exponent < -18) {
         error = "the wake-up message has no readable SET-PurchAmt";
         return false;
     }
     wake_up.currency = static_cast<std::uint16_t>(currency);
     wake_up.amount = static_cast<std::uint32_t>(minor);
-    wake_up.exponent = static_cast<std::int16_t>(-exponent);
+    wake_up.exponent = static_cast<std::int16_t>(exponent);
     Header(headers, "SET-Brand", wake_up.brand);
     // The description is the body, its length as the Content-length line gives it.
     std::string_view description = message.substr(body);
@@ -112,28 +111,21 @@ bool ParseWakeUp(std::string_view message, WakeUp& wake_up, std::string& error) 
 bool LoadCardholder(const std::string& pki_folder, Cardholder& cardholder, std::string& error) {
     cardholder = Cardholder{};
     const std::string folder = pki_folder + "/";
-    std::string pem, root;
-    if (!ReadFile(folder + "cardholder.key", pem) || !ReadFile(folder + "cardholder.der", cardholder.certificate) ||
+    std::string root;
+    if (!ReadFile(folder + "cardholder.der", cardholder.certificate) ||
         !ReadFile(folder + "cca.der", cardholder.ca) || !ReadFile(folder + "gateway.der", cardholder.gateway) ||
         !ReadFile(folder + "root.der", root)) {
         error = "the cardholder's files are not all in " + pki_folder;
         return false;
     }
     cardholder.trust.emplace_back(root.begin(), root.end());
-    std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
-                                                 BIO_free);
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        in ? PEM_read_bio_PrivateKey(in.get(), nullptr, nullptr, nullptr) : nullptr, EVP_PKEY_free);
-    std::unique_ptr<PKCS8_PRIV_KEY_INFO, decltype(&PKCS8_PRIV_KEY_INFO_free)> info(
-        key ? EVP_PKEY2PKCS8(key.get()) : nullptr, PKCS8_PRIV_KEY_INFO_free);
-    unsigned char* der = nullptr;
-    const int size = info ? i2d_PKCS8_PRIV_KEY_INFO(info.get(), &der) : 0;
-    if (size <= 0) {
+    std::vector<std::uint8_t> key;
+    if (!setgateway::ReadPrivateKey(folder + "cardholder.key", key)) {
         error = "the cardholder's key does not read";
         return false;
     }
-    cardholder.key.assign(reinterpret_cast<char*>(der), static_cast<std::size_t>(size));
-    OPENSSL_clear_free(der, static_cast<std::size_t>(size));
+    cardholder.key.assign(key.begin(), key.end());
+    OPENSSL_cleanse(key.data(), key.size());
     return true;
 }
 

@@ -20,7 +20,7 @@ struct WakeUp {
     setkit::SetId lid_m;
     std::uint16_t currency = 0;
     std::uint32_t amount = 0;
-    std::int16_t exponent = 0;
+    std::int16_t exponent = 0;  // the amount's power of ten
 };
 // False, with the reason in `error`, when a header the purchase needs is missing or unreadable.
 bool ParseWakeUp(std::string_view message, WakeUp& wake_up, std::string& error);
