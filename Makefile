@@ -244,8 +244,9 @@ run-teller: deps
 # extensions IISNUDGE and IIS2JLT. For each order of RUN_GATEWAY_PURCHASES (order and card),
 # CommerceLink registers it and writes the shopper's wake-up file, and the wallet zov-setwallet
 # fetches it through IISNUDGE and pays through IIS2JLT; the outcome and the order's rows follow.
-# Then the card numbers are looked for in jlt.db and events.log, and openssl reads the last
-# AuthReq dumped. SIGTERM then ends the web host, MSGWORKER and the gateway.
+# Then the card numbers are looked for in jlt.db and events.log, openssl reads the last AuthReq
+# dumped, and the last order is captured (type 10 through zov-jlt-request; the type-51 reply).
+# SIGTERM then ends the web host, MSGWORKER and the gateway.
 RUN_GATEWAY_PORT ?= 54322
 RUN_GATEWAY_WEB_PORT ?= 54323
 RUN_GATEWAY_GW_PORT ?= 54324
@@ -257,7 +258,8 @@ RUN_GATEWAY_ORDER ?= MerchantID=M1 Currency=840 Amount=1999 Exponent=2 \
 run-gateway: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target MSGWORKER setkit_install CommerceLink \
-	  zov-zovpay-driver regtool zov-webhost IISNUDGE IIS2JLT zov-setwallet zov-setgateway
+	  zov-zovpay-driver regtool zov-webhost IISNUDGE IIS2JLT zov-setwallet zov-setgateway \
+	  zov-jlt-request
 	@ORDER="$(RUN_GATEWAY_ORDER)" PURCHASES="$(RUN_GATEWAY_PURCHASES)" \
 	  WEB_PORT=$(RUN_GATEWAY_WEB_PORT) GATEWAY_PORT=$(RUN_GATEWAY_GW_PORT) \
 	  GATEWAY='stdbuf -oL $$TOOLS/testing/setgateway/zov-setgateway --port $(RUN_GATEWAY_GW_PORT)' \
@@ -265,7 +267,8 @@ run-gateway: deps
 	  'eval "set -- $$ORDER"; result=0; \
 	   for purchase in $$PURCHASES; do \
 	     "$(CURDIR)/testing/gateway_purchase.sh" "$${purchase#*:}" "OrderID=$${purchase%%:*}" \
-	       "ShopperID=shopper-$${purchase%%:*}" "$$@" || result=1; \
+	       "ShopperID=shopper-$${purchase%%:*}" "$$@"; \
+	     case $$? in 0 | 2) ;; *) result=1 ;; esac; \
 	   done; \
 	   for pan in $$(for p in $$PURCHASES; do echo "$${p#*:}"; done | sort -u); do \
 	     for file in jlt.db events.log; do \
@@ -276,6 +279,10 @@ run-gateway: deps
 	   if openssl asn1parse -inform DER -in authreq.txt > authreq.asn1; then \
 	     echo "openssl asn1parse reads authreq.txt whole ($$(wc -c < authreq.txt) bytes, $$(wc -l < authreq.asn1) values)"; \
 	   else echo "openssl asn1parse does not read authreq.txt"; result=1; fi; \
+	   last=$$(for p in $$PURCHASES; do echo "$${p%%:*}"; done | tail -1); \
+	   echo "capture of $$last (type 10, its amount, batch 1):"; \
+	   "$$TOOLS/testing/jlt_request/zov-jlt-request" "$$SERVICE_PORT" 10 "2=$$last" 4=000000001999 19=1 | \
+	     sed "s/^/  /" || result=1; \
 	   exit $$result'
 
 # The administrator's AdminDesk against the server as run-forward starts it, on the same folder:

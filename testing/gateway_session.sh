@@ -11,11 +11,12 @@
 # into the folder, authreq.txt the last AuthReq), where GATEWAY,
 # when set, is started with sh (its output in gateway.out) and waited for until it writes its
 # first line. RUN_FOLDER names another folder than BUILD_DIR/run-gateway; COMMAND finds the
-# build's programs under $TOOLS. KIT_ITERATIONS lowers the PIN's key-derivation rounds (tests).
+# build's programs under $TOOLS, MSGWORKER's port in $SERVICE_PORT. KIT_ITERATIONS lowers the PIN's key-derivation rounds (tests).
 set -u
 build=$1 source=$2 port=$3 command=$4
 TOOLS=$(cd "$build" && pwd) || exit 1
-export TOOLS
+SERVICE_PORT=$port
+export TOOLS SERVICE_PORT
 folder=${RUN_FOLDER:-$TOOLS/run-gateway}
 mkdir -p "$folder/registry" "$folder/wakeup" &&
   chmod 700 "$folder" || exit 1
@@ -43,9 +44,12 @@ if [ ! -s jlt.db ]; then
     --exchange-key "$pki/merchant42x.key" --exchange-cert "$pki/merchant42x.der" \
     --gateway-cert "$pki/gateway.der" --ca-cert "$pki/mca.der" --ca-cert "$pki/gca.der" \
     --ca-cert "$pki/bca.der" --ca-cert "$pki/root.der" || exit 1
-  # The store's merchant M1 sells as that SET merchant.
-  printf "INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) VALUES ('MER-0042', 42);\n%s\n" \
-    "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) VALUES ('M1', 'Atlas', 'MER-0042');" |
+  # The store's merchant M1 sells brand Atlas as that SET merchant, into its open batch 1.
+  printf '%s\n' \
+    "INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) VALUES ('MER-0042', 42);" \
+    "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) VALUES ('M1', 'Atlas', 'MER-0042');" \
+    "INSERT INTO set_brand (szBrandID, snAuthPurchPerCent, snCapAuthPerCent, snCapPurchPerCent) VALUES ('Atlas', 10, 10, 10);" \
+    "INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, nQVNBatchNo, nStatus) VALUES ('1', 'M1', 840, 'Atlas', 0, 1);" |
     isql -b JltDB > /dev/null || exit 1
 fi
 $regtool set HKLM "$service" PortNo dword "$port" &&
