@@ -7,11 +7,8 @@
 // and the same five frames through an echo server. Purchases per second; p50 and p99 per
 // purchase.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +25,7 @@
 
 #include "asn1/set_module.h"
 #include "floor.h"
+#include "jlt_bench.h"
 #include "forward_db/data_source.h"
 #include "gateway_link.h"
 #include "jlt_msg.h"
@@ -51,13 +49,7 @@ constexpr int kPurchasesPerWallet = 8;
 constexpr char kPan[] = "4111111111111111";
 std::atomic<int> next_order{0};
 
-std::string Payload(CMessage& message) {
-    std::string bytes(message.ulGetTotalCMessageLen(), '\0');
-    unsigned long length = 0;
-    message.vWrite(bytes.data(), length);
-    bytes.resize(length);
-    return bytes;
-}
+using zov::bench::Payload;
 
 std::string Frame(unsigned type, std::initializer_list<std::pair<unsigned, std::string>> subs) {
     CMessage message(type, pstVersion1);
@@ -115,14 +107,7 @@ struct Installation {
     std::string folder;
     setwallet::Cardholder cardholder;
     Installation() {
-        char pattern[] = "/tmp/set-purchase-bench-XXXXXX";
-        folder = ::mkdtemp(pattern);
-        ::setenv("ZOV_REGISTRY_ROOT", (folder + "/registry").c_str(), 1);
-        ::setenv("ZOV_EVENTLOG_FILE", (folder + "/events").c_str(), 1);
-        registry::set_root(folder + "/registry");
-        forward_db::DataSourceOptions options;
-        options.name = "SetBench";
-        forward_db::WriteDataSource(folder, folder + "/jlt.db", options);
+        folder = zov::bench::ScratchInstallation("set-purchase-bench", "SetBench");
         const std::string pin = folder + "/pin";
         {
             std::ofstream(pin) << "bench-pin\n";
@@ -154,52 +139,7 @@ Installation& Install() {
     return installation;
 }
 
-// A child program with its output on a pipe, waited for until it prints `ready`.
-class Child {
-  public:
-    Child(std::vector<std::string> argv, const std::string& ready, const std::string& input = {}) {
-        int in[2], out[2];
-        if (::pipe(in) || ::pipe(out)) std::abort();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            ::dup2(::open("/dev/null", O_WRONLY), 2);
-            ::close(in[1]);
-            ::close(out[0]);
-            std::vector<char*> args;
-            for (auto& arg : argv) args.push_back(arg.data());
-            args.push_back(nullptr);
-            ::execv(args[0], args.data());
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        if (!input.empty() &&
-            ::write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-            std::abort();
-        ::close(in[1]);
-        std::string seen;
-        char c;
-        while (seen.find(ready) == std::string::npos && ::read(out[0], &c, 1) == 1) seen += c;
-        // The rest of its output is drained so that it never blocks on a full pipe.
-        drain_ = std::thread([fd = out[0]] {
-            char buffer[4096];
-            while (::read(fd, buffer, sizeof buffer) > 0) {
-            }
-            ::close(fd);
-        });
-    }
-    ~Child() {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        drain_.join();
-    }
-
-  private:
-    pid_t pid_ = -1;
-    std::thread drain_;
-};
+using Child = zov::bench::ChildProgram;
 
 // The gateway and MSGWORKER run, the service's gateway requests going to the gateway.
 class Chain {
