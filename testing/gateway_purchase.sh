@@ -16,12 +16,12 @@ for property; do
     ShopperID=*) shopper=${property#ShopperID=} ;;
   esac
 done
-echo "driver: CommerceLink1.CommerceLink1.1 $*"
-"$TOOLS/testing/zovpay_driver/zov-zovpay-driver" register="$TOOLS/gateway/web/libCommerceLink.so" \
-  progid=CommerceLink1.CommerceLink1.1 "$@" call=CommsWithJlt call=GenerateWakeup | sed "s/^/  /"
 case $order in
   '' | *[!A-Za-z0-9]*) echo "gateway_purchase.sh: OrderID must be letters and digits"; exit 1 ;;
 esac
+echo "driver: CommerceLink1.CommerceLink1.1 $*"
+"$TOOLS/testing/zovpay_driver/zov-zovpay-driver" register="$TOOLS/gateway/web/libCommerceLink.so" \
+  progid=CommerceLink1.CommerceLink1.1 "$@" call=CommsWithJlt call=GenerateWakeup | sed "s/^/  /"
 "$TOOLS/testing/setwallet/zov-setwallet" --pan "$pan" --order "$order" --shopper "$shopper" \
   "http://127.0.0.1:$WEB_PORT/IISNUDGE"
 status=$?
