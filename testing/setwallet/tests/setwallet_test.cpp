@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "jw_listening_socket.h"
 #include "program_output.h"
@@ -62,6 +63,25 @@ std::uint16_t FreePort() {
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Without a wake-up message or with a card it cannot use the wallet buys nothing and says why.
+TEST(SetWallet, RefusesWhatItCannotBuyWith) {
+    const std::string nothing = "http://127.0.0.1:" + std::to_string(FreePort()) + "/IISNUDGE";
+    const struct {
+        std::vector<std::string> args;
+        std::string says;  // on standard output; usage goes to standard error
+    } cases[] = {
+        {{"--pan", "41111111", nothing}, ""},
+        {{"--expiry", "12", nothing}, ""},
+        {{}, ""},
+        {{"--shopper", "s1", nothing}, "setwallet: fetching " + nothing + "?ShopperID=s1 failed"},
+    };
+    for (const auto& c : cases) {
+        const auto run = testing_tools::RunProgram(SETWALLET_PROGRAM, c.args);
+        EXPECT_EQ(1, run.status) << run.out;
+        EXPECT_NE(std::string::npos, run.out.find(c.says)) << run.out;
+    }
 }
 
 // The whole chain as a shopper meets it, each part its own process: the web host with IISNUDGE
