@@ -32,6 +32,7 @@ int ReadRequest(JwTalkingSocket& socket, int timeout_seconds, Request& request) 
         };
         request.set_message = sub(1);
         request.bin = sub(10);
+        request.frame.assign(reinterpret_cast<const char*>(bytes), length);
     } catch (const std::exception&) {
         request = Request{};
     }

@@ -11,10 +11,10 @@
 namespace setgateway {
 
 // One frame from the merchant service: its type (52 for a SET message), the SET message of
-// sub-message 1 and the acquirer BIN of sub-message 10.
+// sub-message 1, the acquirer BIN of sub-message 10, and the frame's payload as read.
 struct Request {
     unsigned type = 0;
-    std::string set_message, bin;
+    std::string set_message, bin, frame;
 };
 
 // JwTalkingSocket's read results: kReadDone with `request` filled, kReadTimeout, kReadError

@@ -155,5 +155,7 @@ int main(int argc, char** argv) {
         if (accepted < 0) continue;
         std::thread(Serve, accepted, std::cref(settings), std::ref(role), std::ref(lock)).detach();
     }
-    return 0;
+    // Connections may still be served: end without tearing down what they use.
+    std::fflush(stdout);
+    std::_Exit(0);
 }
