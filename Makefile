@@ -237,35 +237,53 @@ run-teller: deps
 	   fi'
 
 # The merchant service MSGWORKER on build/release/run-gateway/ (laid out when it has no
-# database: registry, data source "JltDB" on jlt.db with the service's and the kit's tables, an
-# owner-only PIN file), started with "run" and the PIN on its standard input; the driver then
-# has CommerceLink register order A17 of merchant M1 and write the shopper's wake-up file. The
-# two flags and the order's row follow. The web host (zov-webhost on RUN_GATEWAY_WEB_PORT) serves
-# the extensions IISNUDGE and IIS2JLT meanwhile: the shopper's wake-up file is fetched through
-# IISNUDGE. SIGTERM then ends the web host and MSGWORKER.
+# database: registry, data source "JltDB" on jlt.db with the service's and the kit's tables and
+# the store's merchant M1, an owner-only PIN file), started with "run" and the PIN on its
+# standard input, beside the simulated gateway zov-setgateway (RUN_GATEWAY_GW_PORT) that it sends
+# its gateway requests to, and the web host (zov-webhost on RUN_GATEWAY_WEB_PORT) with the
+# extensions IISNUDGE and IIS2JLT. For each order of RUN_GATEWAY_PURCHASES (order and card),
+# CommerceLink registers it and writes the shopper's wake-up file, and the wallet zov-setwallet
+# fetches it through IISNUDGE and pays through IIS2JLT; the outcome and the order's rows follow.
+# Then the card numbers are looked for in jlt.db and events.log, openssl reads the last AuthReq
+# dumped, and the last order is captured (type 10 through zov-jlt-request; the type-51 reply).
+# SIGTERM then ends the web host, MSGWORKER and the gateway.
 RUN_GATEWAY_PORT ?= 54322
 RUN_GATEWAY_WEB_PORT ?= 54323
-RUN_GATEWAY_ORDER ?= OrderID=A17 MerchantID=M1 Currency=840 Amount=1999 Exponent=2 \
+RUN_GATEWAY_GW_PORT ?= 54324
+RUN_GATEWAY_PURCHASES ?= A17:4111111111111111
+RUN_GATEWAY_ORDER ?= MerchantID=M1 Currency=840 Amount=1999 Exponent=2 \
   OrderDesc=T25lIGJvb2s= TerminalID=00000001 \"Language=en \" Brand=Atlas \
-  SetSetUrl=https://shop.example/set SetSuccessUrl=https://shop.example/thanks \
-  SetServiceUrl=https://shop.example/service ShopperID=shopper1
+  SetSetUrl=http://127.0.0.1:$(RUN_GATEWAY_WEB_PORT)/IIS2JLT?store=M1 \
+  SetSuccessUrl=https://shop.example/thanks SetServiceUrl=https://shop.example/service
 run-gateway: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target MSGWORKER setkit_install CommerceLink \
-	  zov-zovpay-driver regtool zov-webhost IISNUDGE IIS2JLT
-	@ORDER="$(RUN_GATEWAY_ORDER)" WEB_PORT=$(RUN_GATEWAY_WEB_PORT) \
-	  testing/gateway_session.sh build/release "$(CURDIR)" \
-	  $(RUN_GATEWAY_PORT) \
-	  'eval "set -- $$ORDER"; \
-	   echo "driver: CommerceLink1.CommerceLink1.1 $$ORDER"; \
-	   ../testing/zovpay_driver/zov-zovpay-driver register=../gateway/web/libCommerceLink.so \
-	     progid=CommerceLink1.CommerceLink1.1 "$$@" call=CommsWithJlt call=GenerateWakeup | \
-	     sed "s/^/  /"; \
-	   echo "wake-up file through IISNUDGE (http://127.0.0.1:$$WEB_PORT/IISNUDGE?ShopperID=shopper1):"; \
-	   curl -s -i "http://127.0.0.1:$$WEB_PORT/IISNUDGE?ShopperID=shopper1" | tr -d "\r" | sed "s/^/  /"; \
-	   echo "row of A17 in jlt_order (order, merchant, amount, currency, exponent, status):"; \
-	   echo "SELECT stOrderID, stMerchantID, nAmount, nCurrency, nExponent, snJLTStatus FROM jlt_order WHERE stOrderID = $$(printf "\047A17\047") ORDER BY rowid DESC LIMIT 1;" | \
-	     isql -b -d, JltDB | sed "s/^/  /"'
+	  zov-zovpay-driver regtool zov-webhost IISNUDGE IIS2JLT zov-setwallet zov-setgateway \
+	  zov-jlt-request
+	@ORDER="$(RUN_GATEWAY_ORDER)" PURCHASES="$(RUN_GATEWAY_PURCHASES)" \
+	  WEB_PORT=$(RUN_GATEWAY_WEB_PORT) GATEWAY_PORT=$(RUN_GATEWAY_GW_PORT) \
+	  GATEWAY='stdbuf -oL $$TOOLS/testing/setgateway/zov-setgateway --port $(RUN_GATEWAY_GW_PORT)' \
+	  testing/gateway_session.sh build/release "$(CURDIR)" $(RUN_GATEWAY_PORT) \
+	  'eval "set -- $$ORDER"; result=0; \
+	   for purchase in $$PURCHASES; do \
+	     "$(CURDIR)/testing/gateway_purchase.sh" "$${purchase#*:}" "OrderID=$${purchase%%:*}" \
+	       "ShopperID=shopper-$${purchase%%:*}" "$$@"; \
+	     case $$? in 0 | 2) ;; *) result=1 ;; esac; \
+	   done; \
+	   for pan in $$(for p in $$PURCHASES; do echo "$${p#*:}"; done | sort -u); do \
+	     for file in jlt.db events.log; do \
+	       if grep -q "$$pan" "$$file"; then echo "$$file holds $$pan"; result=1; \
+	       else echo "$$file does not hold $$pan"; fi; \
+	     done; \
+	   done; \
+	   if openssl asn1parse -inform DER -in authreq.txt > authreq.asn1; then \
+	     echo "openssl asn1parse reads authreq.txt whole ($$(wc -c < authreq.txt) bytes, $$(wc -l < authreq.asn1) values)"; \
+	   else echo "openssl asn1parse does not read authreq.txt"; result=1; fi; \
+	   last=$$(for p in $$PURCHASES; do echo "$${p%%:*}"; done | tail -1); \
+	   echo "capture of $$last (type 10, its amount, batch 1):"; \
+	   "$$TOOLS/testing/jlt_request/zov-jlt-request" "$$SERVICE_PORT" 10 "2=$$last" 4=000000001999 19=1 | \
+	     sed "s/^/  /" || result=1; \
+	   exit $$result'
 
 # The administrator's AdminDesk against the server as run-forward starts it, on the same folder:
 # the server's admin port is AdminDesk's start-up server (written once, so that what the
@@ -338,7 +356,8 @@ bench: deps
 	cmake --build build/bench -j $(JOBS) --target zov-bench zov-station-bench zov-station-review-bench \
 	  zov-forward-bench zov-forward-client-bench zov-dbtool-bench zov-posserver-bench \
 	  zov-yvreports-bench zov-client-bench zov-forward-replay-bench zov-setup-bench zov-msgworker-bench \
-	  zov-gateway-bench zov-gateway-services-bench zov-sslpay-bench zov-admin-sheet-bench
+	  zov-gateway-bench zov-gateway-services-bench zov-sslpay-bench zov-admin-sheet-bench \
+	  zov-set-purchase-bench
 	scripts/bench-table --wait build/bench/bench/zov-bench build/bench/bench/zov-station-bench \
 	  build/bench/bench/zov-station-review-bench build/bench/bench/zov-forward-bench \
 	  build/bench/bench/zov-forward-client-bench build/bench/bench/zov-dbtool-bench \
@@ -347,7 +366,7 @@ bench: deps
 	  build/bench/bench/zov-forward-replay-bench build/bench/bench/zov-setup-bench \
 	  build/bench/bench/zov-msgworker-bench build/bench/bench/zov-gateway-bench \
 	  build/bench/bench/zov-gateway-services-bench build/bench/bench/zov-sslpay-bench \
-	  build/bench/bench/zov-admin-sheet-bench
+	  build/bench/bench/zov-admin-sheet-bench build/bench/bench/zov-set-purchase-bench
 
 # Every target (benchmarks too) in the release build type, as a package is built; warnings are
 # errors here as in every build type.

@@ -4,10 +4,7 @@
 // on a connection of its own per worker, and writes back a reply of the same size. Every
 // request opens its own connection, as CommerceLink's do. p50 and p99 are per request.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/random.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +21,7 @@
 
 #include "db/recordsets.h"
 #include "floor.h"
+#include "jlt_bench.h"
 #include "forward_db/data_source.h"
 #include "jlt_msg.h"
 #include "jw_listening_socket.h"
@@ -41,13 +39,7 @@ constexpr char kPin[] = "bench-pin";
 constexpr int kRequestsPerClient = 20;
 std::atomic<int> next_order{0};
 
-std::string Payload(CMessage& message) {
-    std::string bytes(message.ulGetTotalCMessageLen(), '\0');
-    unsigned long length = 0;
-    message.vWrite(bytes.data(), length);
-    bytes.resize(length);
-    return bytes;
-}
+using zov::bench::Payload;
 
 std::string Request() {
     CMessage request(48, pstVersion1);
@@ -61,14 +53,7 @@ std::string Request() {
 struct Installation {
     std::string folder;
     Installation() {
-        char pattern[] = "/tmp/msgworker-bench-XXXXXX";
-        folder = ::mkdtemp(pattern);
-        ::setenv("ZOV_REGISTRY_ROOT", (folder + "/registry").c_str(), 1);
-        ::setenv("ZOV_EVENTLOG_FILE", (folder + "/events").c_str(), 1);
-        registry::set_root(folder + "/registry");
-        forward_db::DataSourceOptions options;
-        options.name = "JltBench";
-        forward_db::WriteDataSource(folder, folder + "/jlt.db", options);
+        folder = zov::bench::ScratchInstallation("msgworker-bench", "JltBench");
         gwodbc::CDatabase db;
         db.OpenEx("DSN=JltBench", jlt::kOpenOptions);
         std::ifstream file(JLT_TABLES_SQLITE);
@@ -105,37 +90,15 @@ class Service {
         registry::write_string(kHive, kServiceKey, "SQLOpenString", "DSN=JltBench");
         registry::write_string(kHive, kServiceKey, "pin", "");
         registry::write_string(kHive, kServiceKey, "LogGroup", "LOGEVENT");
-        int in[2], out[2];
-        if (::pipe(in) || ::pipe(out)) std::abort();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            ::dup2(::open("/dev/null", O_WRONLY), 2);  // its prompt
-            ::close(in[1]);
-            ::close(out[0]);
-            ::execl(MSGWORKER_PROGRAM, MSGWORKER_PROGRAM, "run", nullptr);
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        const std::string pin = std::string(kPin) + "\n";
-        if (::write(in[1], pin.data(), pin.size()) != static_cast<ssize_t>(pin.size())) std::abort();
-        ::close(in[1]);
-        std::string seen;
-        char c;
-        while (seen.find("listening") == std::string::npos && ::read(out[0], &c, 1) == 1) seen += c;
-        ::close(out[0]);
-    }
-    ~Service() {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
+        child_ = std::make_unique<zov::bench::ChildProgram>(
+            std::vector<std::string>{MSGWORKER_PROGRAM, "run"}, "listening",
+            std::string(kPin) + "\n");
     }
     std::uint16_t Port() const { return port_; }
 
   private:
-    pid_t pid_ = -1;
     std::uint16_t port_ = 0;
+    std::unique_ptr<zov::bench::ChildProgram> child_;
 };
 
 // The floor: the same frames and statements with nothing else around them.

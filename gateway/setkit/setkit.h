@@ -330,6 +330,30 @@ struct CardholderPurchase {
 // The body of the PReq (wrap it with EncodeWrapper and kPReq); false when it cannot be made.
 bool EncodePReq(const CardholderPurchase& purchase, std::vector<std::uint8_t>& body);
 
+// The cardholder's reading of the merchant's signed answers, for the kit's test peers: the
+// signature must chain to one of the self-signed roots in `trust` (DER) and the answer must be
+// the one to what the cardholder sent. A PInitRes (to `sent`) gives the transaction the
+// merchant opened, its challenge, and the acquirer BIN and merchant id of its signing
+// certificate; a PRes or an InqRes (`kind`, to the request of `rrpid` and `chall_c` in the
+// transaction `xid`) the completion of the purchase, 0 authorized. 0, SE_ASN1Decoding,
+// SE_InputData for a message of another kind, 2433 or 2502 (SE_InvalidSignature) when the
+// signature does not bear it out, 2428 (RRPID), 2429 (XID), 2426 (LID-M) or SE_DataIntegrity
+// (challenge) when it answers something else.
+struct MerchantInitiation {
+    SetId lid_c, lid_m, xid, rrpid, chall_c, chall_m;
+    std::string acquirer_bin, merchant_id;
+};
+int ReadPInitRes(std::span<const std::uint8_t> message, const PInitReqData& sent,
+                 std::span<const std::vector<std::uint8_t>> trust,
+                 MerchantInitiation& initiation);
+struct MerchantCompletion {
+    SetId lid_c, lid_m, xid, rrpid, chall_c;
+    std::int32_t completion_code = 0;
+};
+int ReadPRes(std::span<const std::uint8_t> message, int kind, const SetId& rrpid,
+             const SetId& xid, const SetId& chall_c,
+             std::span<const std::vector<std::uint8_t>> trust, MerchantCompletion& completion);
+
 // The cardholder's side of an InqReq, for the kit's test peers: asks about the purchase of
 // `lid_c`, `lid_m`, `xid` under the inquiry's own `rrpid` and challenge. Wrap it with
 // EncodeWrapper and kInqReq; false when it cannot be made.

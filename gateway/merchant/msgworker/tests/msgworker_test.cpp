@@ -909,6 +909,29 @@ TEST_P(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
     EXPECT_NE(std::string::npos, data.find(std::string(20, '\x23')))
         << "the cardholder's challenge";
 
+    // The wallet reads the same answer: the acquirer BIN of the signing certificate, and
+    // refusals for another root or an answer to another request.
+    auto trust_of = [](const std::string& file) {
+        const std::string der = ReadAll(SETPKI_DIR "/" + file);
+        return std::vector<std::vector<std::uint8_t>>{{der.begin(), der.end()}};
+    };
+    setkit::MerchantInitiation initiation;
+    EXPECT_EQ(0, setkit::ReadPInitRes(Bytes(res), request, trust_of("root.der"), initiation));
+    EXPECT_EQ("000042", initiation.acquirer_bin);
+    EXPECT_EQ("MER-0042", initiation.merchant_id);
+    EXPECT_EQ(0, std::memcmp(initiation.xid.data, res_header.xid.data, 20));
+    EXPECT_EQ(2502, setkit::ReadPInitRes(Bytes(res), request, trust_of("root2.der"), initiation));
+    setkit::PInitReqData other = request;
+    other.rrpid.data[0] ^= 1;
+    EXPECT_EQ(2428, setkit::ReadPInitRes(Bytes(res), other, trust_of("root.der"), initiation));
+    other = request;
+    other.chall_c.data[0] ^= 1;
+    EXPECT_EQ(setkit::SE_DataIntegrity,
+              setkit::ReadPInitRes(Bytes(res), other, trust_of("root.der"), initiation));
+    EXPECT_EQ(setkit::SE_InputData,
+              setkit::ReadPInitRes(Bytes(std::string(wrapped.begin(), wrapped.end())), request,
+                                   trust_of("root.der"), initiation));
+
     // An acquirer the merchant's certificate does not name: refused, and the earlier record of
     // the LID-M goes with the refusal.
     db_.ExecuteSQL("UPDATE jlt_merchant_set SET nAcquirerBin = 43");
@@ -1406,7 +1429,7 @@ class Purchase : public MsgWorker {
         purchase_.xid = res_header.xid;
         purchase_.chall_c = request.chall_c;
         // The merchant's challenge as the PInitResData carries it.
-        purchase_.chall_m = ChallengeOf(res);
+        purchase_.chall_m = ChallengeOf(res, request);
         purchase_.rrpid.length = purchase_.od_salt.length = 20;
         std::memset(purchase_.rrpid.data, 0x31, 20);
         std::memset(purchase_.od_salt.data, 0x32, 20);
@@ -1418,25 +1441,13 @@ class Purchase : public MsgWorker {
         purchase_.amount = 1500;
         purchase_.exponent = 2;
     }
-    // chall-M of the PInitResData signed in the PInitRes `wrapped`, as openssl reads it.
-    setkit::SetId ChallengeOf(const std::string& wrapped) {
-        int kind = 0;
-        setkit::WrapperHeader header;
-        const std::string file = (folder_ / "pinitres.der").string();
-        std::ofstream(file, std::ios::binary) << SignedDataInfo(Unwrapped(wrapped, kind, header));
-        int status = 0;
-        Shell("openssl cms -verify -noverify -inform DER -binary -in " + file + " -out " + file +
-                  ".data",
-              status);
-        EXPECT_EQ(0, status);
-        // PInitResData: transIDs, rrpid, chall-C, chall-M, ...
-        const std::vector<std::string> fields = Elements(ContentsOf(ReadAll(file + ".data")));
-        setkit::SetId id;
-        if (fields.size() < 4) return id;
-        const std::string chall = ContentsOf(fields[3]);
-        id.length = static_cast<std::uint16_t>(chall.size());
-        std::memcpy(id.data, chall.data(), std::min<std::size_t>(chall.size(), 20));
-        return id;
+    // chall-M of the PInitRes `wrapped`, as the wallet reads it.
+    setkit::SetId ChallengeOf(const std::string& wrapped, const setkit::PInitReqData& request) {
+        const std::string root = ReadAll(SETPKI_DIR "/root.der");
+        const std::vector<std::vector<std::uint8_t>> trust{{root.begin(), root.end()}};
+        setkit::MerchantInitiation initiation;
+        EXPECT_EQ(0, setkit::ReadPInitRes(Bytes(wrapped), request, trust, initiation));
+        return initiation.chall_m;
     }
     // The PReq of `purchase_` in a wrapper, its PI holding the card number.
     std::string PReq() {
@@ -1606,6 +1617,19 @@ TEST_P(Purchase, TheGatewaysAuthResGoesBackAsThePResWithItsOutcome) {
         EXPECT_NE(std::string::npos,
                   ReadAll(file + ".data").find(std::string(20, '\x23')))
             << "the cardholder's challenge";
+        // The wallet reads its outcome from the PRes; another PReq's RRPID is refused.
+        const std::string root = ReadAll(SETPKI_DIR "/root.der");
+        const std::vector<std::vector<std::uint8_t>> trust{{root.begin(), root.end()}};
+        setkit::MerchantCompletion completion;
+        EXPECT_EQ(0, setkit::ReadPRes(Bytes(Sub(*reply, 1)), setkit::kPRes, purchase_.rrpid,
+                                      purchase_.xid, purchase_.chall_c, trust, completion))
+            << c.what;
+        EXPECT_EQ(c.auth_code, completion.completion_code) << c.what;
+        SetId other = purchase_.rrpid;
+        other.data[1] ^= 1;
+        EXPECT_EQ(2428, setkit::ReadPRes(Bytes(Sub(*reply, 1)), setkit::kPRes, other,
+                                         purchase_.xid, purchase_.chall_c, trust, completion))
+            << c.what;
     }
 }
 
