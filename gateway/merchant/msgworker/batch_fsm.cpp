@@ -60,6 +60,21 @@ void SelectBatch(CJLTBatchSet& set, const CBatchAdminFsm& fsm) {
     set.SelectByKey(fsm.batch_number_, fsm.merchant_id_, Currency(fsm), fsm.brand_id_);
 }
 
+// A batch row in status 1 or 0 is open or closed already: false after logging why.
+bool bBatchRowAllowsOpen(const CJLTBatchSet& set, CBatchAdminFsm& fsm) {
+    if (set.m_nStatus == 1) {
+        fsm.log_->eWrite(JwLog::kInformation, 2, 706, kBatchTable, set.m_strFilter);
+        fsm.reply_status_ = 4;
+        return false;
+    }
+    if (set.m_nStatus == 0) {
+        fsm.log_->eWrite(JwLog::kError, 2, 707, kBatchTable, set.m_strFilter);
+        fsm.reply_status_ = 5;
+        return false;
+    }
+    return true;
+}
+
 int nStartBatch(JwFsmB* machine) {
     const CBatchAdminFsm& fsm = Self(machine);
     char* end = nullptr;
@@ -142,11 +157,10 @@ int nUnknownBatchOperation(JwFsmB* machine) {
 
 int nSendBatchReq(JwFsmB* machine) {
     CBatchAdminFsm& fsm = Self(machine);
-    if (fsm.eTrySendToGateway(fsm.gateway_request_.get(), nullptr, 710, 709) ==
-        CMerchantFsm::kGatewaySent)
-        return EV_SEND_SUCCESS;
-    fsm.reply_status_ = 3;
-    return EV_SEND_FAIL;
+    const int event = fsm.nTrySendToGateway(fsm.gateway_request_.get(), nullptr, 710, 709,
+                                            {EV_SEND_SUCCESS, EV_SEND_FAIL, EV_SEND_FAIL});
+    if (event == EV_SEND_FAIL) fsm.reply_status_ = 3;
+    return event;
 }
 
 int nWaitBatchRes(JwFsmB* machine) {
@@ -240,18 +254,7 @@ bool bCheckBatchNotOpen(CBatchAdminFsm& fsm) {
     try {
         CJLTBatchSet set(fsm.database_);
         SelectBatch(set, fsm);
-        if (!set.Open() || set.IsEOF()) return true;
-        if (set.m_nStatus == 1) {
-            fsm.log_->eWrite(JwLog::kInformation, 2, 706, kBatchTable, set.m_strFilter);
-            fsm.reply_status_ = 4;
-            return false;
-        }
-        if (set.m_nStatus == 0) {
-            fsm.log_->eWrite(JwLog::kError, 2, 707, kBatchTable, set.m_strFilter);
-            fsm.reply_status_ = 5;
-            return false;
-        }
-        return true;
+        return !set.Open() || set.IsEOF() || bBatchRowAllowsOpen(set, fsm);
     } catch (const gwodbc::CDBException& e) {
         fsm.log_->eWrite(JwLog::kError, 2, 703, fsm.SlotName(), e.m_strError);
         fsm.reply_status_ = 3;
@@ -349,19 +352,7 @@ bool bRecordBatchOpen(CBatchAdminFsm& fsm) {
     try {
         CJLTBatchSet set(fsm.database_);
         SelectBatch(set, fsm);
-        if (set.Open() && !set.IsEOF()) {
-            if (set.m_nStatus == 1) {
-                fsm.log_->eWrite(JwLog::kInformation, 2, 706, kBatchTable, set.m_strFilter);
-                fsm.reply_status_ = 4;
-                return false;
-            }
-            if (set.m_nStatus == 0) {
-                fsm.log_->eWrite(JwLog::kError, 2, 707, kBatchTable, set.m_strFilter);
-                fsm.reply_status_ = 5;
-                return false;
-            }
-            return true;
-        }
+        if (set.Open() && !set.IsEOF()) return bBatchRowAllowsOpen(set, fsm);
         set.AddNew();
         set.m_nuJLTBatchId = fsm.batch_number_;
         set.m_stMerchantID = fsm.merchant_id_;

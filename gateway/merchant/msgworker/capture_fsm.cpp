@@ -355,15 +355,8 @@ void vReadCaptureSendRetries(JwFsmB* machine) {
 
 int nSendCapReq(JwFsmB* machine) {
     CCapReqFsm& fsm = Self(machine);
-    switch (fsm.eTrySendToGateway(fsm.gateway_request_.get(), &fsm.sends_left_, 606, 607)) {
-        case CMerchantFsm::kGatewaySent:
-            return EV_SEND_SUCCESS;
-        case CMerchantFsm::kGatewayNotSent:
-            return EV_SEND_FAIL;
-        case CMerchantFsm::kNoTryLeft:
-            break;
-    }
-    return EV_N1;
+    return fsm.nTrySendToGateway(fsm.gateway_request_.get(), &fsm.sends_left_, 606, 607,
+                                 {EV_SEND_SUCCESS, EV_SEND_FAIL, EV_N1});
 }
 
 int nWaitCapRes(JwFsmB* machine) {

@@ -162,15 +162,8 @@ void vReadSendRetries(JwFsmB* machine) {
 
 int nSendAuthReq(JwFsmB* machine) {
     CPReqFsm& fsm = Self(machine);
-    switch (fsm.eTrySendToGateway(fsm.gateway_request_.get(), &fsm.sends_left_, 547, 548)) {
-        case CMerchantFsm::kGatewaySent:
-            return EV_SEND_SUCCESS;
-        case CMerchantFsm::kGatewayNotSent:
-            return EV_SEND_FAIL;
-        case CMerchantFsm::kNoTryLeft:
-            break;
-    }
-    return EV_N1;
+    return fsm.nTrySendToGateway(fsm.gateway_request_.get(), &fsm.sends_left_, 547, 548,
+                                 {EV_SEND_SUCCESS, EV_SEND_FAIL, EV_N1});
 }
 
 int nWaitAuthRes(JwFsmB* machine) {

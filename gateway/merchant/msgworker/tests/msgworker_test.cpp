@@ -1375,6 +1375,13 @@ class Purchase : public MsgWorker {
         cardholder_ = ReadAll(pki + "cardholder.der");
         cca_ = ReadAll(pki + "cca.der");
         gateway_ = ReadAll(pki + "gateway.der");
+        const std::string gateway_key_file = (folder_ / "gateway.key.der").string();
+        Shell("openssl pkey -in " + pki + "gateway.key -outform DER -out " + gateway_key_file,
+              status);
+        ASSERT_EQ(0, status);
+        gateway_key_ = ReadAll(gateway_key_file);
+        pca_ = ReadAll(pki + "pca.der");
+        merchant_x_ = ReadAll(pki + "merchant42x.der");
         InitiatePurchase();
     }
     void InitiatePurchase() {
@@ -1491,12 +1498,6 @@ class Purchase : public MsgWorker {
         int kind = 0;
         setkit::WrapperHeader header;
         Unwrapped(auth_req, kind, header);
-        const std::string pki = SETPKI_DIR "/";
-        int status = 0;
-        const std::string key_file = (folder_ / "gateway.key.der").string();
-        Shell("openssl pkey -in " + pki + "gateway.key -outform DER -out " + key_file, status);
-        const std::string key = ReadAll(key_file), pca = ReadAll(pki + "pca.der"),
-                          merchant = ReadAll(pki + "merchant42x.der");
         setkit::GatewayAuthorization authorization;
         authorization.lid_c = purchase_.lid_c;
         authorization.lid_m = header.lid_m;
@@ -1508,9 +1509,9 @@ class Purchase : public MsgWorker {
         authorization.amount = auth_code == 0 ? 1500 : 0;
         authorization.exponent = 2;
         authorization.approval_code = code;
-        authorization.key = Bytes(key);
-        authorization.merchant = Bytes(merchant);
-        authorization.certificates = {Bytes(gateway_), Bytes(pca)};
+        authorization.key = Bytes(gateway_key_);
+        authorization.merchant = Bytes(merchant_x_);
+        authorization.certificates = {Bytes(gateway_), Bytes(pca_)};
         if (signed_by_cardholder_) {
             authorization.key = Bytes(cardholder_key_);
             authorization.certificates = {Bytes(cardholder_), Bytes(cca_)};
@@ -1527,12 +1528,6 @@ class Purchase : public MsgWorker {
         int kind = 0;
         setkit::WrapperHeader cap;
         Unwrapped(cap_req, kind, cap);
-        const std::string pki = SETPKI_DIR "/";
-        int status = 0;
-        const std::string key_file = (folder_ / "gateway.key.der").string();
-        Shell("openssl pkey -in " + pki + "gateway.key -outform DER -out " + key_file, status);
-        const std::string key = ReadAll(key_file), pca = ReadAll(pki + "pca.der"),
-                          merchant = ReadAll(pki + "merchant42x.der");
         setkit::GatewayCapture capture;
         capture.lid_c = purchase_.lid_c;
         capture.lid_m = cap.lid_m;
@@ -1548,9 +1543,9 @@ class Purchase : public MsgWorker {
         capture.amount = 1500;
         capture.exponent = 2;
         capture.batch_number = batch;
-        capture.key = Bytes(key);
-        capture.merchant = Bytes(merchant);
-        capture.certificates = {Bytes(gateway_), Bytes(pca)};
+        capture.key = Bytes(gateway_key_);
+        capture.merchant = Bytes(merchant_x_);
+        capture.certificates = {Bytes(gateway_), Bytes(pca_)};
         std::vector<std::uint8_t> body, wrapped;
         EXPECT_TRUE(setkit::EncodeCapRes(capture, body));
         EXPECT_TRUE(setkit::EncodeWrapper(cap, setkit::kCapRes, body, wrapped));
@@ -1561,6 +1556,8 @@ class Purchase : public MsgWorker {
 
     setkit::CardholderPurchase purchase_;
     std::string cardholder_key_, cardholder_, cca_, gateway_;
+    std::string gateway_key_, pca_, merchant_x_;  // the test gateway's signing and the merchant's
+                                                  // key-exchange certificate
 };
 
 // The gateway's answer decides the reply: type 3 with the PRes the merchant signs, the outcome
@@ -2181,12 +2178,6 @@ TEST_F(Purchase, AnApprovedPurchaseIsCapturedThroughTheKit) {
         ASSERT_TRUE(item.Update());
     }
 
-    const std::string pki = SETPKI_DIR "/";
-    int status = 0;
-    const std::string key_file = (folder_ / "gateway.key.der").string();
-    Shell("openssl pkey -in " + pki + "gateway.key -outform DER -out " + key_file, status);
-    const std::string key = ReadAll(key_file), pca = ReadAll(pki + "pca.der"),
-                      merchant = ReadAll(pki + "merchant42x.der");
     setkit::GatewayCapture capture;
     capture.lid_c = purchase_.lid_c;
     capture.lid_m = auth.lid_m;
@@ -2198,9 +2189,9 @@ TEST_F(Purchase, AnApprovedPurchaseIsCapturedThroughTheKit) {
     capture.amount = 1500;
     capture.exponent = 2;
     capture.batch_number = 31;
-    capture.key = Bytes(key);
-    capture.merchant = Bytes(merchant);
-    capture.certificates = {Bytes(gateway_), Bytes(pca)};
+    capture.key = Bytes(gateway_key_);
+    capture.merchant = Bytes(merchant_x_);
+    capture.certificates = {Bytes(gateway_), Bytes(pca_)};
     std::vector<std::uint8_t> body, wrapped;
     ASSERT_TRUE(setkit::EncodeCapRes(capture, body));
     ASSERT_TRUE(setkit::EncodeWrapper(cap, setkit::kCapRes, body, wrapped));
@@ -2543,14 +2534,6 @@ class Batches : public Purchase {
   protected:
     void SetUp() override {
         Purchase::SetUp();
-        const std::string pki = SETPKI_DIR "/";
-        int status = 0;
-        const std::string key_file = (folder_ / "gateway.key.der").string();
-        Shell("openssl pkey -in " + pki + "gateway.key -outform DER -out " + key_file, status);
-        ASSERT_EQ(0, status);
-        gateway_key_ = ReadAll(key_file);
-        pca_ = ReadAll(pki + "pca.der");
-        merchant_x_ = ReadAll(pki + "merchant42x.der");
         db_.ExecuteSQL("UPDATE jlt_merchant_set SET stLMerchantID = 'M1', stTerminalID = 'T01'");
         db_.ExecuteSQL("INSERT INTO jlt_acquirer (nAcquirerID, nBatchAdminFunc) VALUES (42, 2)");
         db_.ExecuteSQL("INSERT INTO set_brand (szBrandID, snCapAuthPerCent, snCapPurchPerCent) "
@@ -2660,7 +2643,6 @@ class Batches : public Purchase {
                        std::to_string(bin) + ")");
     }
 
-    std::string gateway_key_, pca_, merchant_x_;
     JwListeningSocket gateway_socket_;
     win32::Event accept_{false, false};
     std::thread server_;
