@@ -60,6 +60,18 @@ void SelectBatch(CJLTBatchSet& set, const CBatchAdminFsm& fsm) {
     set.SelectByKey(fsm.batch_number_, fsm.merchant_id_, Currency(fsm), fsm.brand_id_);
 }
 
+// The body's result; a database failure logs 703 and fails with reply status 3.
+template <typename Body>
+bool bGuarded(CBatchAdminFsm& fsm, Body body) {
+    try {
+        return body();
+    } catch (const gwodbc::CDBException& e) {
+        fsm.log_->eWrite(JwLog::kError, 2, 703, fsm.SlotName(), e.m_strError);
+        fsm.reply_status_ = 3;
+        return false;
+    }
+}
+
 // A batch row in status 1 or 0 is open or closed already: false after logging why.
 bool bBatchRowAllowsOpen(const CJLTBatchSet& set, CBatchAdminFsm& fsm) {
     if (set.m_nStatus == 1) {
@@ -131,16 +143,10 @@ int nBatchOpenAction(JwFsmB* machine) {
 
 int nBatchCloseAction(JwFsmB* machine) {
     CBatchAdminFsm& fsm = Self(machine);
-    try {
-        CJLTBatchSet set(fsm.database_);
-        if (!bFindOpenBatch(set, fsm)) return ST_SEND_REPLY_MSG;
-        if (set.m_nStatus == 0) {
-            fsm.reply_status_ = 5;
-            return ST_SEND_REPLY_MSG;
-        }
-    } catch (const gwodbc::CDBException& e) {
-        fsm.log_->eWrite(JwLog::kError, 2, 703, fsm.SlotName(), e.m_strError);
-        fsm.reply_status_ = 3;
+    CJLTBatchSet set(fsm.database_);
+    if (!bFindOpenBatch(set, fsm)) return ST_SEND_REPLY_MSG;
+    if (set.m_nStatus == 0) {
+        fsm.reply_status_ = 5;
         return ST_SEND_REPLY_MSG;
     }
     fsm.request_data_.operation = setkit::kBatchClose;
@@ -251,19 +257,15 @@ constexpr JwFsmB::StateInfo kTable[] = {
 }  // namespace
 
 bool bCheckBatchNotOpen(CBatchAdminFsm& fsm) {
-    try {
+    return bGuarded(fsm, [&] {
         CJLTBatchSet set(fsm.database_);
         SelectBatch(set, fsm);
         return !set.Open() || set.IsEOF() || bBatchRowAllowsOpen(set, fsm);
-    } catch (const gwodbc::CDBException& e) {
-        fsm.log_->eWrite(JwLog::kError, 2, 703, fsm.SlotName(), e.m_strError);
-        fsm.reply_status_ = 3;
-        return false;
-    }
+    });
 }
 
 bool bFindOpenBatch(CJLTBatchSet& set, CBatchAdminFsm& fsm) {
-    try {
+    return bGuarded(fsm, [&] {
         SelectBatch(set, fsm);
         if (!set.Open() || set.IsEOF()) {
             fsm.log_->eWrite(JwLog::kError, 3, 702, set.m_strFilter, kBatchTable, fsm.SlotName());
@@ -276,15 +278,11 @@ bool bFindOpenBatch(CJLTBatchSet& set, CBatchAdminFsm& fsm) {
             return false;
         }
         return true;
-    } catch (const gwodbc::CDBException& e) {
-        fsm.log_->eWrite(JwLog::kError, 2, 703, fsm.SlotName(), e.m_strError);
-        fsm.reply_status_ = 3;
-        return false;
-    }
+    });
 }
 
 bool bGetMerchantMapping(CBatchAdminFsm& fsm) {
-    try {
+    return bGuarded(fsm, [&] {
         CMerchantMapSet set(fsm.database_);
         set.SelectByMerchantAndBrand(fsm.merchant_id_, fsm.brand_id_);
         const bool none = !set.Open() || set.IsEOF();
@@ -297,11 +295,7 @@ bool bGetMerchantMapping(CBatchAdminFsm& fsm) {
         std::snprintf(fsm.set_merchant_id_, sizeof fsm.set_merchant_id_, "%s",
                       set.m_stSETMerchantId.c_str());
         return true;
-    } catch (const gwodbc::CDBException& e) {
-        fsm.log_->eWrite(JwLog::kError, 2, 703, fsm.SlotName(), e.m_strError);
-        fsm.reply_status_ = 3;
-        return false;
-    }
+    });
 }
 
 bool bGetMerchantSet(CBatchAdminFsm& fsm) {
@@ -328,7 +322,7 @@ bool bGetMerchantSet(CBatchAdminFsm& fsm) {
 }
 
 bool bGetAcquirerBin(CBatchAdminFsm& fsm) {
-    try {
+    return bGuarded(fsm, [&] {
         CMerJLTSet set(fsm.database_);
         set.SelectBySETAndWebMerchant(fsm.set_merchant_id_, fsm.merchant_id_);
         const bool none = !set.Open() || set.IsEOF();
@@ -341,15 +335,11 @@ bool bGetAcquirerBin(CBatchAdminFsm& fsm) {
         std::snprintf(fsm.acquirer_bin_, sizeof fsm.acquirer_bin_, "%d",
                       static_cast<int>(set.m_nAcquirerBin));
         return true;
-    } catch (const gwodbc::CDBException& e) {
-        fsm.log_->eWrite(JwLog::kError, 2, 703, fsm.SlotName(), e.m_strError);
-        fsm.reply_status_ = 3;
-        return false;
-    }
+    });
 }
 
 bool bRecordBatchOpen(CBatchAdminFsm& fsm) {
-    try {
+    return bGuarded(fsm, [&] {
         CJLTBatchSet set(fsm.database_);
         SelectBatch(set, fsm);
         if (set.Open() && !set.IsEOF()) return bBatchRowAllowsOpen(set, fsm);
@@ -367,15 +357,11 @@ bool bRecordBatchOpen(CBatchAdminFsm& fsm) {
             return false;
         }
         return true;
-    } catch (const gwodbc::CDBException& e) {
-        fsm.log_->eWrite(JwLog::kError, 2, 703, fsm.SlotName(), e.m_strError);
-        fsm.reply_status_ = 3;
-        return false;
-    }
+    });
 }
 
 bool bRecordBatchClose(int status, CBatchAdminFsm& fsm) {
-    try {
+    return bGuarded(fsm, [&] {
         CJLTBatchSet set(fsm.database_);
         SelectBatch(set, fsm);
         if (!set.Open() || set.IsEOF()) {
@@ -391,11 +377,7 @@ bool bRecordBatchClose(int status, CBatchAdminFsm& fsm) {
             return false;
         }
         return true;
-    } catch (const gwodbc::CDBException& e) {
-        fsm.log_->eWrite(JwLog::kError, 2, 703, fsm.SlotName(), e.m_strError);
-        fsm.reply_status_ = 3;
-        return false;
-    }
+    });
 }
 
 bool bPoolCopy(CBatchAdminFsm& fsm, const char*& block, const char* bytes, std::size_t length) {

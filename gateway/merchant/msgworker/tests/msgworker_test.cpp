@@ -65,6 +65,17 @@ std::unique_ptr<CMessage> Request(unsigned type,
     return message;
 }
 
+// One frame read within ten seconds, or "".
+std::string ReadFrame(JwTalkingSocket& socket) {
+    unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    std::string frame;
+    if (socket.nReadIPC(&bytes, &length, 10) == JwTalkingSocket::kReadDone)
+        frame.assign(reinterpret_cast<char*>(bytes), length);
+    delete[] bytes;
+    return frame;
+}
+
 std::string Sub(CMessage& message, unsigned number) {
     const SubMessage* sub = message.pstGetSubMessage(number);
     return sub && sub->pcData ? std::string(sub->pcData.get(), sub->ulDataLen) : std::string();
@@ -1472,11 +1483,7 @@ class Purchase : public MsgWorker {
             while (accepted < 0 && !done) accepted = gateway.Accept();
             if (accepted < 0) return;
             JwTalkingSocket socket(accepted, nullptr);
-            unsigned char* bytes = nullptr;
-            unsigned long length = 0;
-            if (socket.nReadIPC(&bytes, &length, 10) == JwTalkingSocket::kReadDone)
-                to_gateway.assign(reinterpret_cast<char*>(bytes), length);
-            delete[] bytes;
+            to_gateway = ReadFrame(socket);
             if (answer_ && !to_gateway.empty()) {
                 const std::string res = answer_(Sub(*Parse(to_gateway), 1));
                 if (!res.empty()) {
@@ -1775,12 +1782,7 @@ TEST_F(Purchase, ACardholderGoneBeforeItsApprovedReplyLeavesTheTransactionUncapt
         while (from_merchant < 0 && !done) from_merchant = gateway.Accept();
         if (from_merchant < 0) return;
         JwTalkingSocket socket(from_merchant, nullptr);
-        unsigned char* bytes = nullptr;
-        unsigned long length = 0;
-        std::string request;
-        if (socket.nReadIPC(&bytes, &length, 10) == JwTalkingSocket::kReadDone)
-            request.assign(reinterpret_cast<char*>(bytes), length);
-        delete[] bytes;
+        const std::string request = ReadFrame(socket);
         if (request.empty()) return;
         const std::string frame = Payload(*Request(53, {{1, answer_(Sub(*Parse(request), 1))}}));
         socket.bWriteIPC(frame.data(), frame.size());
@@ -2589,12 +2591,7 @@ class Batches : public Purchase {
     }
     void Answer(int accepted) {
         JwTalkingSocket socket(accepted, nullptr);
-        unsigned char* bytes = nullptr;
-        unsigned long length = 0;
-        std::string frame;
-        if (socket.nReadIPC(&bytes, &length, 10) == JwTalkingSocket::kReadDone)
-            frame.assign(reinterpret_cast<char*>(bytes), length);
-        delete[] bytes;
+        const std::string frame = ReadFrame(socket);
         if (frame.empty()) return;
         const std::string request = Sub(*Parse(frame), 1);
         int kind = 0;
