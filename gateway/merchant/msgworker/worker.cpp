@@ -245,14 +245,18 @@ int nProcessCaptureRequest(CMessage& message, JwTalkingSocket& connection,
         const std::string lid_text = Text(message, 8);
         CByteArray lid_m(lid_text.begin(), lid_text.end());
         COrderJLTSet order(&slot.database);
-        if (!bFindOrderForCapture(order, order_id, lid_m, log, slot.name)) {
-            vSendTechnicalError(connection);
-            return 0;
+        // Without a LID-M the order's own is looked up first, to know which lock to wait for.
+        std::string key = lid_text;
+        if (lid_m.empty()) {
+            if (!bFindOrderForCapture(order, order_id, lid_m, log, slot.name)) {
+                vSendTechnicalError(connection);
+                return 0;
+            }
+            key.assign(order.m_abyLocalID_M.begin(), order.m_abyLocalID_M.end());
         }
-        // One capture machine per order at a time; the second looks again once the first is
-        // done, and a captured order is no longer found.
-        CKeyedLocks::Hold hold(LidMLocks(), std::string(order.m_abyLocalID_M.begin(),
-                                                        order.m_abyLocalID_M.end()));
+        // One capture machine per order at a time; the second looks once the first is done,
+        // and a captured order is no longer found.
+        CKeyedLocks::Hold hold(LidMLocks(), key);
         if (!bFindOrderForCapture(order, order_id, lid_m, log, slot.name)) {
             vSendTechnicalError(connection);
             return 0;

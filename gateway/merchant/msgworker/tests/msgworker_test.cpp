@@ -2766,8 +2766,11 @@ TEST_F(Batches, TheCaptureRunNumbersOpensAndClosesABatchPerGroup) {
     AddDueOrder("b1", Lid(0x25), "B", "VISA", 840);
     Records();
     RunCapture();
+    const std::vector<std::string> records = Records();
     std::vector<std::string> walk;
-    for (const auto& line : Records()) {
+    int unanswered = 0;
+    for (const auto& line : records) {
+        unanswered += IdOf(line) == 620;
         const int id = IdOf(line);
         const std::vector<std::string> s = StringsOf(line);
         if ((id == 738 || id == 739) && s.size() == 5)
@@ -2782,6 +2785,9 @@ TEST_F(Batches, TheCaptureRunNumbersOpensAndClosesABatchPerGroup) {
         "739 ABC 1", "738 B 1",  "617 b1 1", "739 B 1", "539",
     };
     EXPECT_EQ(expected, walk);
+    // These orders have no authorization: each machine fails, with no requester to tell.
+    EXPECT_EQ(4, unanswered);
+    EXPECT_EQ(5, Status(Lid(0x21)));
     EXPECT_EQ(3, Count("jlt_batch WHERE nuJLTBatchId = '1' AND nStatus = 0"));
     EXPECT_EQ(3, Count("jlt_batch"));
     EXPECT_EQ(1, Count("jlt_batch_info WHERE stMerchantID = 'ABC' AND nuJLTBatchId = 1"));
