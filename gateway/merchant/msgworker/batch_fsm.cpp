@@ -310,8 +310,7 @@ bool bGetMerchantSet(CBatchAdminFsm& fsm) {
         fsm.agent_number_ = set.m_nAgentNum;
         fsm.chain_number_ = set.m_nChainNum;
         fsm.store_number_ = set.m_nStoreNum;
-        std::snprintf(fsm.terminal_id_, sizeof fsm.terminal_id_, "%s",
-                      set.m_stTerminalID.c_str());
+        std::snprintf(fsm.terminal_id_, sizeof fsm.terminal_id_, "%s", set.m_stTerminalID.c_str());
         return true;
     } catch (const gwodbc::CDBException& e) {
         fsm.log_->eWrite(JwLog::kError, 2, 523, e.m_strError, fsm.SlotName());
@@ -327,8 +326,8 @@ bool bGetAcquirerBin(CBatchAdminFsm& fsm) {
         set.SelectBySETAndWebMerchant(fsm.set_merchant_id_, fsm.merchant_id_);
         const bool none = !set.Open() || set.IsEOF();
         if (none || set.GetRecordCount() > 1) {
-            fsm.log_->eWrite(JwLog::kError, 3, none ? 702 : 708, set.m_strFilter,
-                             kMerchantSetTable, fsm.SlotName());
+            fsm.log_->eWrite(JwLog::kError, 3, none ? 702 : 708, set.m_strFilter, kMerchantSetTable,
+                             fsm.SlotName());
             fsm.reply_status_ = 3;
             return false;
         }
@@ -382,8 +381,7 @@ bool bRecordBatchClose(int status, CBatchAdminFsm& fsm) {
 
 bool bPoolCopy(CBatchAdminFsm& fsm, const char*& block, const char* bytes, std::size_t length) {
     void* memory = nullptr;
-    if (!fsm.pool_ || setkit::PoolAlloc(fsm.pool_, length + 1, memory) != setkit::kOk ||
-        !memory) {
+    if (!fsm.pool_ || setkit::PoolAlloc(fsm.pool_, length + 1, memory) != setkit::kOk || !memory) {
         fsm.log_->eWrite(JwLog::kError, 2, 523, "", fsm.SlotName());
         return false;
     }
@@ -396,8 +394,7 @@ bool bPoolCopy(CBatchAdminFsm& fsm, const char*& block, const char* bytes, std::
 CBatchAdminFsm::CBatchAdminFsm(CMessage* request, JwTalkingSocket* cardholder, JwLog* log,
                                gwodbc::CDatabase* database, setkit::ToolkitAppContext* context,
                                setkit::Toolkit* toolkit)
-    : CMerchantFsm(kTable, ST_START_BATCH, request, cardholder, log, database, context,
-                   toolkit) {
+    : CMerchantFsm(kTable, ST_START_BATCH, request, cardholder, log, database, context, toolkit) {
     CopySub(request, 13, merchant_id_);
     CopySub(request, 19, batch_number_);
     CopySub(request, 3, currency_);

@@ -198,9 +198,8 @@ bool bOpenBatch(CSocketThreadSlot& slot, setkit::Toolkit* toolkit, const std::st
                         true);
 }
 
-bool bCloseBatch(CSocketThreadSlot& slot, setkit::Toolkit* toolkit,
-                 const std::string& merchant_id, int currency, const std::string& brand_id,
-                 int batch_number, int batch_mode) {
+bool bCloseBatch(CSocketThreadSlot& slot, setkit::Toolkit* toolkit, const std::string& merchant_id,
+                 int currency, const std::string& brand_id, int batch_number, int batch_mode) {
     return bChangeBatch(slot, toolkit, merchant_id, currency, brand_id, batch_number, batch_mode,
                         false);
 }
@@ -252,8 +251,8 @@ bool bRunBatchAdmin(CSocketThreadSlot& slot, setkit::Toolkit* toolkit,
                     const std::string& merchant_id, int batch_number, int currency,
                     const std::string& brand_id, int operation) {
     CMessage request(20, pstVersion1);
-    const std::string number = std::to_string(batch_number), currency_text =
-                                                                  std::to_string(currency),
+    const std::string number = std::to_string(batch_number),
+                      currency_text = std::to_string(currency),
                       operation_text = std::to_string(operation);
     if (!request.bSetSubMessage(13, merchant_id.data(), merchant_id.size()) ||
         !request.bSetSubMessage(19, number.data(), number.size()) ||

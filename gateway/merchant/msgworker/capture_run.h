@@ -27,9 +27,8 @@ bool bNextBatchNumber(CSocketThreadSlot& slot, const std::string& merchant_id,
                       const std::string& brand_id, int currency, int& number);
 bool bOpenBatch(CSocketThreadSlot& slot, setkit::Toolkit* toolkit, const std::string& merchant_id,
                 int currency, const std::string& brand_id, int batch_number, int batch_mode);
-bool bCloseBatch(CSocketThreadSlot& slot, setkit::Toolkit* toolkit,
-                 const std::string& merchant_id, int currency, const std::string& brand_id,
-                 int batch_number, int batch_mode);
+bool bCloseBatch(CSocketThreadSlot& slot, setkit::Toolkit* toolkit, const std::string& merchant_id,
+                 int currency, const std::string& brand_id, int batch_number, int batch_mode);
 bool bWriteLocalBatch(CSocketThreadSlot& slot, const std::string& merchant_id, int batch_number,
                       int currency, const std::string& brand_id, int status);
 bool bRunBatchAdmin(CSocketThreadSlot& slot, setkit::Toolkit* toolkit,

@@ -4,8 +4,7 @@
 
 namespace jlt {
 
-CKeyedLocks::Hold::Hold(CKeyedLocks& locks, std::string key)
-    : locks_(locks), key_(std::move(key)) {
+CKeyedLocks::Hold::Hold(CKeyedLocks& locks, std::string key) : locks_(locks), key_(std::move(key)) {
     std::unique_lock lock(locks_.mutex_);
     Entry& entry = locks_.entries_[key_];
     ++entry.users;
@@ -33,8 +32,8 @@ CKeyedLocks& BatchLocks() {
     return locks;
 }
 
-std::string BatchLockKey(const std::string& merchant_id, const std::string& brand_id,
-                         int currency, const std::string& batch_number) {
+std::string BatchLockKey(const std::string& merchant_id, const std::string& brand_id, int currency,
+                         const std::string& batch_number) {
     // Lengths first, so that no two keys run together into one.
     return std::to_string(merchant_id.size()) + ':' + merchant_id +
            std::to_string(brand_id.size()) + ':' + brand_id + std::to_string(currency) + ':' +

@@ -37,7 +37,7 @@ class CKeyedLocks {
 CKeyedLocks& LidMLocks();
 // One batch: merchant, brand, currency and number, compared byte for byte.
 CKeyedLocks& BatchLocks();
-std::string BatchLockKey(const std::string& merchant_id, const std::string& brand_id,
-                         int currency, const std::string& batch_number);
+std::string BatchLockKey(const std::string& merchant_id, const std::string& brand_id, int currency,
+                         const std::string& batch_number);
 
 }  // namespace jlt
