@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "callouts.h"
 #include "batch_fsm.h"
+#include "callouts.h"
 #include "capture_fsm.h"
 #include "control_fsm.h"
 #include "db/recordsets.h"
