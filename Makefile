@@ -357,7 +357,7 @@ bench: deps
 	  zov-forward-bench zov-forward-client-bench zov-dbtool-bench zov-posserver-bench \
 	  zov-yvreports-bench zov-client-bench zov-forward-replay-bench zov-setup-bench zov-msgworker-bench \
 	  zov-gateway-bench zov-gateway-services-bench zov-sslpay-bench zov-admin-sheet-bench \
-	  zov-set-purchase-bench
+	  zov-set-purchase-bench zov-capture-run-bench
 	scripts/bench-table --wait build/bench/bench/zov-bench build/bench/bench/zov-station-bench \
 	  build/bench/bench/zov-station-review-bench build/bench/bench/zov-forward-bench \
 	  build/bench/bench/zov-forward-client-bench build/bench/bench/zov-dbtool-bench \
@@ -366,7 +366,8 @@ bench: deps
 	  build/bench/bench/zov-forward-replay-bench build/bench/bench/zov-setup-bench \
 	  build/bench/bench/zov-msgworker-bench build/bench/bench/zov-gateway-bench \
 	  build/bench/bench/zov-gateway-services-bench build/bench/bench/zov-sslpay-bench \
-	  build/bench/bench/zov-admin-sheet-bench build/bench/bench/zov-set-purchase-bench
+	  build/bench/bench/zov-admin-sheet-bench build/bench/bench/zov-set-purchase-bench \
+	  build/bench/bench/zov-capture-run-bench
 
 # Every target (benchmarks too) in the release build type, as a package is built; warnings are
 # errors here as in every build type.

@@ -168,11 +168,20 @@ CMerJLTSet::CMerJLTSet(gwodbc::CDatabase* database) : CJltRecordset(database) {
     BindBit("bAllowCertless", &m_bAllowCertless);
     BindText("stTerminalID", &m_stTerminalID);
     BindTextParam(&m_stSETMerchantIdParam);
+    BindTextParam(&m_stLMerchantIDParam);
 }
 
 void CMerJLTSet::SelectBySETMerchantId(const std::string& set_merchant_id) {
     m_stSETMerchantIdParam = set_merchant_id;
     m_strFilter = "stSETMerchantId = ?";
+}
+
+void CMerJLTSet::SelectBySETAndWebMerchant(const std::string& set_merchant_id,
+                                           const std::string& merchant_id) {
+    m_stSETMerchantIdParam = set_merchant_id;
+    m_stLMerchantIDParam = merchant_id;
+    m_strFilter = "stSETMerchantId = ? AND stLMerchantID = ?";
+    m_params.clear();
 }
 
 CAcqMerJoin::CAcqMerJoin(gwodbc::CDatabase* database) : CJltRecordset(database) {
@@ -221,6 +230,82 @@ TransJoinAuthTransSet::TransJoinAuthTransSet(gwodbc::CDatabase* database)
     BindIntParam(&m_nStatusParam[0]);
     BindIntParam(&m_nStatusParam[1]);
     SetReadOnly();
+}
+
+JLTBatchInfoSet::JLTBatchInfoSet(gwodbc::CDatabase* database) : CJltRecordset(database) {
+    BindText("stMerchantID", &m_stMerchantID);
+    BindText("szBrandID", &m_szBrandID);
+    BindInt("nCurrency", &m_nCurrency);
+    BindLong("nuJLTBatchId", &m_nuJLTBatchId);
+    BindDateTime("dtCreateDate", &m_dtCreateDate);
+    BindTextParam(&m_stMerchantIDParam);
+    BindIntParam(&m_nCurrencyParam);
+    BindTextParam(&m_szBrandIDParam);
+}
+
+void JLTBatchInfoSet::SelectByGroup(const std::string& merchant_id, int currency,
+                                    const std::string& brand_id) {
+    m_stMerchantIDParam = merchant_id;
+    m_nCurrencyParam = currency;
+    m_szBrandIDParam = brand_id;
+    m_strFilter = "stMerchantID = ? AND nCurrency = ? AND szBrandID = ?";
+    m_params.clear();
+}
+
+CAcquirerSet::CAcquirerSet(gwodbc::CDatabase* database) : CJltRecordset(database) {
+    BindLong("nAcquirerID", &m_nAcquirerID);
+    BindText("szBankName", &m_szBankName);
+    BindText("szFQDN", &m_szFQDN);
+    BindText("szIPAddress", &m_szIPAddress);
+    BindInt("nPortNo", &m_nPortNo);
+    BindBit("bInterleavedMsgs", &m_bInterleavedMsgs);
+    BindLong("nTransport", &m_nTransport);
+    BindText("szHTTP_URL", &m_szHTTP_URL);
+    BindInt("nBatchAdminFunc", &m_nBatchAdminFunc);
+    BindIntParam(&m_nAcquirerIDParam);
+}
+
+void CAcquirerSet::SelectById(int acquirer_id) {
+    m_nAcquirerIDParam = acquirer_id;
+    m_strFilter = "nAcquirerID = ?";
+    m_params.clear();
+}
+
+CMerchantMapSet::CMerchantMapSet(gwodbc::CDatabase* database) : CJltRecordset(database) {
+    BindText("stMerchantID", &m_stMerchantID);
+    BindText("szBrandID", &m_szBrandID);
+    BindText("stSETMerchantId", &m_stSETMerchantId);
+    BindTextParam(&m_stMerchantIDParam);
+    BindTextParam(&m_szBrandIDParam);
+}
+
+void CMerchantMapSet::SelectByMerchantAndBrand(const std::string& merchant_id,
+                                               const std::string& brand_id) {
+    m_stMerchantIDParam = merchant_id;
+    m_szBrandIDParam = brand_id;
+    m_strFilter = "stMerchantID = ? AND szBrandID = ?";
+    m_params.clear();
+}
+
+TransSetOrderJoinSet::TransSetOrderJoinSet(gwodbc::CDatabase* database)
+    : CJltRecordset(database) {
+    BindText("stOrderID", &m_stOrderID);
+    BindBinary("jlt_order.abyLocalID_M", &m_abyLocalID_M);
+    BindText("nAmount", &m_nAmount);
+    BindInt("nCurrency", &m_nCurrency);
+    BindText("jlt_order.stMerchantID", &m_stMerchantID);
+    BindText("jlt_order.stTerminalID", &m_stTerminalID);
+    BindSmallInt("jlt_order.snJLTStatus", &m_snJLTStatus);
+    BindText("set_trans.szBrandID", &m_szBrandID);
+    BindIntParam(&m_nStatusParam);
+    SetReadOnly();
+}
+
+void TransSetOrderJoinSet::SelectByStatus(int status) {
+    m_nStatusParam = status;
+    m_strFilter = "jlt_order.snJLTStatus = ? AND jlt_order.abyLocalID_M = set_trans.abyLocalID_M";
+    m_strSort = "jlt_order.stMerchantID ASC, set_trans.szBrandID ASC, jlt_order.nCurrency ASC";
+    m_params.clear();
 }
 
 }  // namespace jlt

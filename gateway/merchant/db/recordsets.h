@@ -157,6 +157,9 @@ class CMerJLTSet : public CJltRecordset {
     explicit CMerJLTSet(gwodbc::CDatabase* database);
     std::string GetDefaultSQL() const override { return "jlt_merchant_set"; }
     void SelectBySETMerchantId(const std::string& set_merchant_id);
+    // The SET merchant's row only when it belongs to the web-store merchant.
+    void SelectBySETAndWebMerchant(const std::string& set_merchant_id,
+                                   const std::string& merchant_id);
 
     std::string m_stSETMerchantId;
     std::string m_stLMerchantID;
@@ -164,7 +167,7 @@ class CMerJLTSet : public CJltRecordset {
     BOOL m_bPANInfoFlag = 0, m_bAllowCertless = 0;
     std::string m_stTerminalID;
 
-    std::string m_stSETMerchantIdParam;
+    std::string m_stSETMerchantIdParam, m_stLMerchantIDParam;
 };
 
 // The acquirer BIN of a SET transaction's merchant: set_trans to jlt_merchant_map by brand and
@@ -214,6 +217,75 @@ class TransJoinAuthTransSet : public CJltRecordset {
     std::string m_mAuthAmt;
     CByteArray m_abyLIDMParam;
     int m_nStatusParam[2] = {};
+};
+
+// jlt_batch_info: the last batch number given out per merchant, brand and currency.
+class JLTBatchInfoSet : public CJltRecordset {
+  public:
+    explicit JLTBatchInfoSet(gwodbc::CDatabase* database);
+    std::string GetDefaultSQL() const override { return "jlt_batch_info"; }
+    void SelectByGroup(const std::string& merchant_id, int currency, const std::string& brand_id);
+
+    std::string m_stMerchantID;
+    std::string m_szBrandID;
+    int m_nCurrency = 0;
+    std::int32_t m_nuJLTBatchId = 0;
+    CDBTime m_dtCreateDate;
+
+    std::string m_stMerchantIDParam, m_szBrandIDParam;
+    int m_nCurrencyParam = 0;
+};
+
+// jlt_acquirer: one row per acquirer; the service reads its batch mode.
+class CAcquirerSet : public CJltRecordset {
+  public:
+    explicit CAcquirerSet(gwodbc::CDatabase* database);
+    std::string GetDefaultSQL() const override { return "jlt_acquirer"; }
+    void SelectById(int acquirer_id);
+
+    std::int32_t m_nAcquirerID = 0;
+    std::string m_szBankName, m_szFQDN, m_szIPAddress;
+    int m_nPortNo = 0;
+    BOOL m_bInterleavedMsgs = 0;
+    std::int32_t m_nTransport = 0;
+    std::string m_szHTTP_URL;
+    int m_nBatchAdminFunc = 0;
+
+    int m_nAcquirerIDParam = 0;
+};
+
+// jlt_merchant_map: the SET merchant serving a web-store merchant for a brand.
+class CMerchantMapSet : public CJltRecordset {
+  public:
+    explicit CMerchantMapSet(gwodbc::CDatabase* database);
+    std::string GetDefaultSQL() const override { return "jlt_merchant_map"; }
+    void SelectByMerchantAndBrand(const std::string& merchant_id, const std::string& brand_id);
+
+    std::string m_stMerchantID;
+    std::string m_szBrandID;
+    std::string m_stSETMerchantId;
+
+    std::string m_stMerchantIDParam, m_szBrandIDParam;
+};
+
+// The orders in one status with their transaction's brand, sorted into the capture run's
+// groups: merchant, brand, currency. Read only.
+class TransSetOrderJoinSet : public CJltRecordset {
+  public:
+    explicit TransSetOrderJoinSet(gwodbc::CDatabase* database);
+    std::string GetDefaultSQL() const override { return "jlt_order, set_trans"; }
+    void SelectByStatus(int status);
+
+    std::string m_stOrderID;
+    CByteArray m_abyLocalID_M;
+    std::string m_nAmount;
+    int m_nCurrency = 0;
+    std::string m_stMerchantID;
+    std::string m_stTerminalID;
+    short m_snJLTStatus = 0;
+    std::string m_szBrandID;
+
+    int m_nStatusParam = 0;
 };
 
 }  // namespace jlt

@@ -355,24 +355,13 @@ void vReadCaptureSendRetries(JwFsmB* machine) {
 
 int nSendCapReq(JwFsmB* machine) {
     CCapReqFsm& fsm = Self(machine);
-    if (fsm.sends_left_ <= 0) return EV_N1;
-    if (fsm.eSendToGateway(fsm.gateway_request_.get()) != 0) {
-        fsm.log_->eWrite(JwLog::kError, 1, 607, fsm.SlotName());
-        --fsm.sends_left_;
-        return EV_SEND_FAIL;
-    }
-    fsm.log_->eWrite(JwLog::kInformation, 1, 606, fsm.SlotName());
-    return EV_SEND_SUCCESS;
+    return fsm.nTrySendToGateway(fsm.gateway_request_.get(), &fsm.sends_left_, 606, 607,
+                                 {EV_SEND_SUCCESS, EV_SEND_FAIL, EV_N1});
 }
 
 int nWaitCapRes(JwFsmB* machine) {
     CCapReqFsm& fsm = Self(machine);
-    if (fsm.eReadFromGateway(fsm.gateway_answer_) != 0) {
-        fsm.log_->eWrite(JwLog::kError, 1, 608, fsm.SlotName());
-        return EV_T1;
-    }
-    fsm.log_->eWrite(JwLog::kInformation, 1, 609, fsm.SlotName());
-    return EV_GET_RESPONSE;
+    return fsm.bReadGatewayAnswer(fsm.gateway_answer_, 609, 608) ? EV_GET_RESPONSE : EV_T1;
 }
 
 int nProcessCapRes(JwFsmB* machine) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "capture_run.h"
 #include "db/merchant_db.h"
 #include "jw_log.h"
 #include "registry/registry.h"
@@ -296,15 +297,6 @@ std::string CJLTService::UnitServiceLines() const {
     // The unit hands the PIN to the prompt from an owner-only file of the operator's.
     const auto pin_file = registry::read_string(kHive, kServiceKey, "PinFile");
     return pin_file ? "StandardInput=file:" + *pin_file + "\n" : std::string();
-}
-
-unsigned nCaptureThread(CSocketThreadSlot& slot, const WorkerSettings&) {
-    if (win32::wait_for_one(slot.start_event, win32::kInfinite) != win32::kWaitObject0) return 1;
-    bMakeSlotLog(slot);
-    // The run itself sends its batches through the acquirer's gateway, not reached from here
-    // yet: the slot is only held for the run's length.
-    slot.log->eWrite(JwLog::kDebug, 1, 520, slot.name);
-    return 0;
 }
 
 }  // namespace jlt

@@ -81,7 +81,4 @@ class CJLTService : public JwService {
     ServiceSettings settings_;
 };
 
-// The capture run's thread on a slot.
-unsigned nCaptureThread(CSocketThreadSlot& slot, const WorkerSettings& settings);
-
 }  // namespace jlt

@@ -143,6 +143,28 @@ int CMerchantFsm::eReadFromGateway(std::unique_ptr<CMessage>& answer) {
     return 0;
 }
 
+int CMerchantFsm::nTrySendToGateway(CMessage* request, std::int32_t* tries_left, int sent,
+                                    int not_sent, GatewaySendEvents events) {
+    if (tries_left && *tries_left <= 0) return events.none_left;
+    if (eSendToGateway(request) != 0) {
+        log_->eWrite(JwLog::kError, 1, not_sent, SlotName());
+        if (tries_left) --*tries_left;
+        return events.not_sent;
+    }
+    log_->eWrite(JwLog::kInformation, 1, sent, SlotName());
+    return events.sent;
+}
+
+bool CMerchantFsm::bReadGatewayAnswer(std::unique_ptr<CMessage>& answer, int read,
+                                      int not_read) {
+    if (eReadFromGateway(answer) != 0) {
+        log_->eWrite(JwLog::kError, 1, not_read, SlotName());
+        return false;
+    }
+    log_->eWrite(JwLog::kInformation, 1, read, SlotName());
+    return true;
+}
+
 void CMerchantFsm::vFreeOutgoingMessage() {
     CalloutContext* callouts = Callouts();
     if (!callouts) return;

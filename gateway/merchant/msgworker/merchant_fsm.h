@@ -64,6 +64,16 @@ class CMerchantFsm : public JwFsmB {
     int eSendToGateway(CMessage* request);
     // One frame from the gateway parsed into a new message (the caller's); 0 or 2.
     int eReadFromGateway(std::unique_ptr<CMessage>& answer);
+    // One try of the gateway request, logged with `sent` (information) or `not_sent` (error) and
+    // the slot name; the machine's event for each outcome. With `tries_left` a failed try uses
+    // one up, and none left is `events.none_left`.
+    struct GatewaySendEvents {
+        int sent, not_sent, none_left;
+    };
+    int nTrySendToGateway(CMessage* request, std::int32_t* tries_left, int sent, int not_sent,
+                          GatewaySendEvents events);
+    // The gateway's answer, logged with `read` (information) or `not_read` (error).
+    bool bReadGatewayAnswer(std::unique_ptr<CMessage>& answer, int read, int not_read);
     // Frees the callout context's outgoing copy.
     void vFreeOutgoingMessage();
     // The wrapper of a SET message decoded with a pool of its own. False after logging 530

@@ -162,24 +162,13 @@ void vReadSendRetries(JwFsmB* machine) {
 
 int nSendAuthReq(JwFsmB* machine) {
     CPReqFsm& fsm = Self(machine);
-    if (fsm.sends_left_ <= 0) return EV_N1;
-    if (fsm.eSendToGateway(fsm.gateway_request_.get()) != 0) {
-        fsm.log_->eWrite(JwLog::kError, 1, 548, fsm.SlotName());
-        --fsm.sends_left_;
-        return EV_SEND_FAIL;
-    }
-    fsm.log_->eWrite(JwLog::kInformation, 1, 547, fsm.SlotName());
-    return EV_SEND_SUCCESS;
+    return fsm.nTrySendToGateway(fsm.gateway_request_.get(), &fsm.sends_left_, 547, 548,
+                                 {EV_SEND_SUCCESS, EV_SEND_FAIL, EV_N1});
 }
 
 int nWaitAuthRes(JwFsmB* machine) {
     CPReqFsm& fsm = Self(machine);
-    if (fsm.eReadFromGateway(fsm.gateway_answer_) != 0) {
-        fsm.log_->eWrite(JwLog::kError, 1, 549, fsm.SlotName());
-        return EV_T1;
-    }
-    fsm.log_->eWrite(JwLog::kInformation, 1, 550, fsm.SlotName());
-    return EV_GET_RESPONSE;
+    return fsm.bReadGatewayAnswer(fsm.gateway_answer_, 550, 549) ? EV_GET_RESPONSE : EV_T1;
 }
 
 int nProcessAuthRes(JwFsmB* machine) {

@@ -7,10 +7,12 @@
 #include <span>
 #include <vector>
 
+#include "batch_fsm.h"
 #include "callouts.h"
 #include "capture_fsm.h"
 #include "control_fsm.h"
 #include "db/recordsets.h"
+#include "keyed_lock.h"
 #include "merchant_fsm.h"
 #include "net/event_select.h"
 #include "pinit_fsm.h"
@@ -99,13 +101,17 @@ int nProcessCardholderMessage(setkit::Pool* pool, CMessage& message, JwTalkingSo
 
 namespace {
 
-// Batch administration with the acquirer is not reached from here yet: the batch is reported
-// as not processed.
-int nProcessBatchAdmin(JwTalkingSocket& connection) {
-    CMessage reply(21, pstVersion1);
-    reply.bSetSubMessage(22, "3", 1);
-    WriteMessage(connection, reply);
-    return 0;
+// One batch machine at a time per batch: a second request for it waits, then finds what the
+// first left.
+int nProcessBatchAdmin(CMessage& message, JwTalkingSocket& connection, CSocketThreadSlot& slot,
+                       setkit::Toolkit* toolkit) {
+    CKeyedLocks::Hold hold(BatchLocks(),
+                           BatchLockKey(Text(message, 13), Text(message, 21),
+                                        std::atoi(Text(message, 3).c_str()), Text(message, 19)));
+    CBatchAdminFsm fsm(&message, &connection, slot.log.get(), &slot.database, &slot.app_context,
+                       toolkit);
+    fsm.vRun();
+    return 1;
 }
 
 int nProcessOrderInfo(CMessage& message, JwTalkingSocket& connection, CSocketThreadSlot& slot,
@@ -149,7 +155,7 @@ int Dispatch(setkit::Pool* pool, CMessage& message, JwTalkingSocket& connection,
             return nProcessCaptureRequest(message, connection, slot, toolkit);
         case 20:
             log.eWrite(JwLog::kInformation, 1, 699, slot.name);
-            return nProcessBatchAdmin(connection);
+            return nProcessBatchAdmin(message, connection, slot, toolkit);
         case 40:
             log.eWrite(JwLog::kInformation, 1, 536, slot.name);
             return nProcessOrderInfo(message, connection, slot, toolkit);
@@ -207,29 +213,51 @@ bool bIsBatchOpen(CSocketThreadSlot& slot, const std::string& merchant_id, int c
     return true;
 }
 
+bool bFindOrderForCapture(COrderJLTSet& order, const std::string& order_id,
+                          const gwodbc::CByteArray& lid_m, JwLog& log,
+                          const std::string& slot_name) {
+    try {
+        order.SelectByOrderId(order_id, {1, 3});
+        if (!lid_m.empty()) {
+            order.m_stLidMParam = lid_m;
+            order.m_strFilter += " AND abyLocalID_M = ?";
+            order.m_params.push_back(&order.m_stLidMParam);
+        }
+        log.eWrite(JwLog::kDebug, 2, 666, "Order_jlt", order.m_strFilter);
+        if (order.Open() && !order.IsEOF()) return true;
+        if (!lid_m.empty())
+            log.eWriteBinary(JwLog::kError, 3, 664, {lid_m.data(), lid_m.size()},
+                             order.m_strFilter, "Order_jlt", slot_name);
+        else
+            log.eWrite(JwLog::kError, 3, 663, order.m_strFilter, "Order_jlt", slot_name);
+    } catch (const gwodbc::CDBException& e) {
+        log.eWrite(JwLog::kError, 2, 523, e.m_strError, slot_name);
+    }
+    return false;
+}
+
 int nProcessCaptureRequest(CMessage& message, JwTalkingSocket& connection,
                            CSocketThreadSlot& slot, setkit::Toolkit* toolkit) {
     JwLog& log = *slot.log;
     try {
         const std::string order_id = Text(message, 2);
         std::string amount = Text(message, 4);
-        const std::string lid_m = Text(message, 8);
+        const std::string lid_text = Text(message, 8);
+        CByteArray lid_m(lid_text.begin(), lid_text.end());
         COrderJLTSet order(&slot.database);
-        order.SelectByOrderId(order_id, {1, 3});
-        if (!lid_m.empty()) {
-            order.m_stLidMParam.assign(lid_m.begin(), lid_m.end());
-            order.m_strFilter += " AND abyLocalID_M = ?";
-            order.m_params.push_back(&order.m_stLidMParam);
+        // Without a LID-M the order's own is looked up first, to know which lock to wait for.
+        std::string key = lid_text;
+        if (lid_m.empty()) {
+            if (!bFindOrderForCapture(order, order_id, lid_m, log, slot.name)) {
+                vSendTechnicalError(connection);
+                return 0;
+            }
+            key.assign(order.m_abyLocalID_M.begin(), order.m_abyLocalID_M.end());
         }
-        log.eWrite(JwLog::kDebug, 2, 666, "Order_jlt", order.m_strFilter);
-        if (!order.Open() || order.IsEOF()) {
-            if (!lid_m.empty())
-                log.eWriteBinary(
-                    JwLog::kError, 3, 664,
-                    {reinterpret_cast<const std::uint8_t*>(lid_m.data()), lid_m.size()},
-                    order.m_strFilter, "Order_jlt", slot.name);
-            else
-                log.eWrite(JwLog::kError, 3, 663, order.m_strFilter, "Order_jlt", slot.name);
+        // One capture machine per order at a time; the second looks once the first is done,
+        // and a captured order is no longer found.
+        CKeyedLocks::Hold hold(LidMLocks(), key);
+        if (!bFindOrderForCapture(order, order_id, lid_m, log, slot.name)) {
             vSendTechnicalError(connection);
             return 0;
         }

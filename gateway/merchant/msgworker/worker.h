@@ -8,10 +8,13 @@
 #include "jw_log.h"
 #include "jw_talking_socket.h"
 #include "odbc/database.h"
+#include "odbc/recordset.h"
 #include "setkit/setkit.h"
 #include "win32/events.h"
 
 namespace jlt {
+
+class COrderJLTSet;
 
 inline constexpr const char* kServiceKey = "SOFTWARE\\Vostrane\\JLT\\Service\\CurrentVersion";
 
@@ -51,6 +54,11 @@ int nProcessCardholderMessage(setkit::Pool* pool, CMessage& message, JwTalkingSo
                               setkit::ToolkitAppContext& context, setkit::Toolkit* toolkit);
 int nProcessCaptureRequest(CMessage& message, JwTalkingSocket& connection, CSocketThreadSlot& slot,
                            setkit::Toolkit* toolkit);
+// The order of the id (and of the LID-M when given) in status 1 or 3, opened in `order`; FALSE
+// after logging 663 or 664, or 523 for a database failure.
+bool bFindOrderForCapture(COrderJLTSet& order, const std::string& order_id,
+                          const gwodbc::CByteArray& lid_m, JwLog& log,
+                          const std::string& slot_name);
 bool bIsBatchOpen(CSocketThreadSlot& slot, const std::string& merchant_id, int currency,
                   const std::string& batch_number);
 void vSendTechnicalError(JwTalkingSocket& connection);

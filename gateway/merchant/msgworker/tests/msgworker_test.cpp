@@ -20,6 +20,7 @@
 
 #include "callouts.h"
 #include "capture_fsm.h"
+#include "capture_run.h"
 #include "db/recordsets.h"
 #include "db/tests/service_database.h"
 #include "gateway_link.h"
@@ -221,14 +222,15 @@ class MsgWorker : public ::testing::TestWithParam<Driver> {
     }
 
     void AddOrder(const std::string& order_id, const CByteArray& lid, short status,
-                  const std::string& amount = "") {
+                  const std::string& amount = "", const std::string& merchant_id = "M1",
+                  int currency = 840) {
         jlt::COrderJLTSet set(&db_);
         set.SelectNone();
         set.Open();
         set.AddNew();
         set.m_stOrderID = order_id;
-        set.m_stMerchantID = "M1";
-        set.m_nCurrency = 840;
+        set.m_stMerchantID = merchant_id;
+        set.m_nCurrency = currency;
         set.m_nExponent = 0;
         set.m_snJLTStatus = status;
         if (!amount.empty()) set.m_nAmount = amount;
@@ -244,7 +246,9 @@ class MsgWorker : public ::testing::TestWithParam<Driver> {
 
     // One connection to a worker on the slot: the frame sent (none when empty), and the reply's
     // payload, or "" when the worker closed without one. The worker's result in `result`.
-    std::string Exchange(const std::string& payload, unsigned* result = nullptr) {
+    std::string Exchange(const std::string& payload, unsigned* result = nullptr,
+                         jlt::CSocketThreadSlot* on = nullptr) {
+        jlt::CSocketThreadSlot& slot = on ? *on : slot_;
         JwListeningSocket listener;
         EXPECT_TRUE(listener.Open("127.0.0.1", 0));
         JwTalkingSocket client("127.0.0.1", listener.GetPort());
@@ -252,9 +256,9 @@ class MsgWorker : public ::testing::TestWithParam<Driver> {
         int accepted = -1;
         for (int i = 0; i < 1000 && accepted < 0; ++i) accepted = listener.Accept();
         EXPECT_GE(accepted, 0);
-        slot_.socket = accepted;
-        win32::Thread worker([this] { return jlt::nSocketThread(slot_, settings_); });
-        slot_.start_event.Set();
+        slot.socket = accepted;
+        win32::Thread worker([this, &slot] { return jlt::nSocketThread(slot, settings_); });
+        slot.start_event.Set();
         std::string reply;
         if (!payload.empty()) {
             EXPECT_TRUE(client.bWriteIPC(payload.data(), payload.size()));
@@ -1388,6 +1392,30 @@ std::string ContentsOf(const std::string& tlv) {
     return one.empty() ? std::string() : tlv.substr(header);
 }
 
+// The signed content of a sealed body as the gateway reads it: decrypted with its key, the
+// merchant's signature verified by openssl to the root. "" when either fails.
+std::string OpenedByGateway(const fs::path& folder, const std::string& body) {
+    const std::vector<std::string> parts = Elements(ContentsOf(body));
+    if (parts.size() != 1) return "";
+    const std::string enveloped = (folder / "req.env").string(),
+                      signed_file = (folder / "req.sd").string(),
+                      data = (folder / "req.data").string();
+    std::ofstream(enveloped, std::ios::binary)
+        << Der(0x30, Der(0x06, "\x2a\x86\x48\x86\xf7\x0d\x01\x07\x03") + Der(0xa0, parts[0]));
+    int status = 0;
+    Shell("openssl cms -decrypt -inform DER -binary -in " + enveloped +
+              " -recip " SETPKI_DIR "/gateway.pem -inkey " SETPKI_DIR "/gateway.key -out " +
+              signed_file,
+          status);
+    if (status != 0) return "";
+    std::ofstream(signed_file + ".ci", std::ios::binary)
+        << SignedDataInfo(ReadAll(signed_file));
+    Shell("openssl cms -verify -inform DER -binary -in " + signed_file +
+              ".ci -CAfile " SETPKI_DIR "/root.pem -purpose any -ignore_critical -out " + data,
+          status);
+    return status == 0 ? ReadAll(data) : "";
+}
+
 // A wallet's purchase past the PInitRes: the cardholder of the test PKI dual-signs the order
 // information and the payment instruction enveloped for the gateway; the merchant's kit checks
 // the order and the signature and sends the gateway its AuthReq in a 52.
@@ -1412,6 +1440,13 @@ class Purchase : public MsgWorker {
         cardholder_ = ReadAll(pki + "cardholder.der");
         cca_ = ReadAll(pki + "cca.der");
         gateway_ = ReadAll(pki + "gateway.der");
+        const std::string gateway_key_file = (folder_ / "gateway.key.der").string();
+        Shell("openssl pkey -in " + pki + "gateway.key -outform DER -out " + gateway_key_file,
+              status);
+        ASSERT_EQ(0, status);
+        gateway_key_ = ReadAll(gateway_key_file);
+        pca_ = ReadAll(pki + "pca.der");
+        merchant_x_ = ReadAll(pki + "merchant42x.der");
         InitiatePurchase();
     }
     void InitiatePurchase() {
@@ -1510,12 +1545,6 @@ class Purchase : public MsgWorker {
         int kind = 0;
         setkit::WrapperHeader header;
         Unwrapped(auth_req, kind, header);
-        const std::string pki = SETPKI_DIR "/";
-        int status = 0;
-        const std::string key_file = (folder_ / "gateway.key.der").string();
-        Shell("openssl pkey -in " + pki + "gateway.key -outform DER -out " + key_file, status);
-        const std::string key = ReadAll(key_file), pca = ReadAll(pki + "pca.der"),
-                          merchant = ReadAll(pki + "merchant42x.der");
         setkit::GatewayAuthorization authorization;
         authorization.lid_c = purchase_.lid_c;
         authorization.lid_m = header.lid_m;
@@ -1527,9 +1556,9 @@ class Purchase : public MsgWorker {
         authorization.amount = auth_code == 0 ? 1500 : 0;
         authorization.exponent = 2;
         authorization.approval_code = code;
-        authorization.key = Bytes(key);
-        authorization.merchant = Bytes(merchant);
-        authorization.certificates = {Bytes(gateway_), Bytes(pca)};
+        authorization.key = Bytes(gateway_key_);
+        authorization.merchant = Bytes(merchant_x_);
+        authorization.certificates = {Bytes(gateway_), Bytes(pca_)};
         if (signed_by_cardholder_) {
             authorization.key = Bytes(cardholder_key_);
             authorization.certificates = {Bytes(cardholder_), Bytes(cca_)};
@@ -1540,6 +1569,35 @@ class Purchase : public MsgWorker {
         EXPECT_TRUE(setkit::EncodeWrapper(header, setkit::kAuthRes, body, wrapped));
         return std::string(wrapped.begin(), wrapped.end());
     }
+    // The test gateway's CapRes to `cap_req`: the transaction's one authorization captured
+    // whole into its batch `batch`.
+    std::string CapResTo(const std::string& cap_req, std::int32_t batch) {
+        int kind = 0;
+        setkit::WrapperHeader cap;
+        Unwrapped(cap_req, kind, cap);
+        setkit::GatewayCapture capture;
+        capture.lid_c = purchase_.lid_c;
+        capture.lid_m = cap.lid_m;
+        capture.xid = cap.xid;
+        jlt::CTrAuthJLTSet auth(&db_);
+        auth.m_strFilter = "1 = 1";
+        EXPECT_TRUE(auth.Open());
+        capture.auth_rrpid.length = static_cast<std::uint16_t>(auth.m_abyAuthRRPId.size());
+        std::memcpy(capture.auth_rrpid.data, auth.m_abyAuthRRPId.data(), capture.auth_rrpid.length);
+        capture.cap_rrpid = cap.rrpid;
+        capture.language = "en";
+        capture.currency = 840;
+        capture.amount = 1500;
+        capture.exponent = 2;
+        capture.batch_number = batch;
+        capture.key = Bytes(gateway_key_);
+        capture.merchant = Bytes(merchant_x_);
+        capture.certificates = {Bytes(gateway_), Bytes(pca_)};
+        std::vector<std::uint8_t> body, wrapped;
+        EXPECT_TRUE(setkit::EncodeCapRes(capture, body));
+        EXPECT_TRUE(setkit::EncodeWrapper(cap, setkit::kCapRes, body, wrapped));
+        return std::string(wrapped.begin(), wrapped.end());
+    }
     using SetId = setkit::SetId;
     bool signed_by_cardholder_ = false;
     // The payment instruction only the gateway reads.
@@ -1547,6 +1605,8 @@ class Purchase : public MsgWorker {
 
     setkit::CardholderPurchase purchase_;
     std::string cardholder_key_, cardholder_, cca_, gateway_;
+    std::string gateway_key_, pca_, merchant_x_;  // the test gateway's signing and the merchant's
+                                                  // key-exchange certificate
 };
 
 // The gateway's answer decides the reply: type 3 with the PRes the merchant signs, the outcome
@@ -1841,28 +1901,8 @@ class Capture : public PurchaseCallouts {
         return std::string(reinterpret_cast<const char*>(callouts_.outgoing),
                            callouts_.outgoing_length);
     }
-    // The signed content of a sealed body as the gateway reads it: decrypted with its key, the
-    // merchant's signature verified by openssl to the root. "" when either fails.
     std::string OpenedByGateway(const std::string& body) {
-        const std::vector<std::string> parts = Elements(ContentsOf(body));
-        if (parts.size() != 1) return "";
-        const std::string enveloped = (folder_ / "req.env").string(),
-                          signed_file = (folder_ / "req.sd").string(),
-                          data = (folder_ / "req.data").string();
-        std::ofstream(enveloped, std::ios::binary)
-            << Der(0x30, Der(0x06, "\x2a\x86\x48\x86\xf7\x0d\x01\x07\x03") + Der(0xa0, parts[0]));
-        int status = 0;
-        Shell("openssl cms -decrypt -inform DER -binary -in " + enveloped +
-                  " -recip " SETPKI_DIR "/gateway.pem -inkey " SETPKI_DIR "/gateway.key -out " +
-                  signed_file,
-              status);
-        if (status != 0) return "";
-        std::ofstream(signed_file + ".ci", std::ios::binary)
-            << SignedDataInfo(ReadAll(signed_file));
-        Shell("openssl cms -verify -inform DER -binary -in " + signed_file +
-                  ".ci -CAfile " SETPKI_DIR "/root.pem -purpose any -ignore_critical -out " + data,
-              status);
-        return status == 0 ? ReadAll(data) : "";
+        return ::OpenedByGateway(folder_, body);
     }
     setkit::CaptureRequestData CaptureOf(const setkit::PurchaseData& purchase) {
         setkit::CaptureRequestData request;
@@ -2189,12 +2229,6 @@ TEST_P(Purchase, AnApprovedPurchaseIsCapturedThroughTheKit) {
         ASSERT_TRUE(item.Update());
     }
 
-    const std::string pki = SETPKI_DIR "/";
-    int status = 0;
-    const std::string key_file = (folder_ / "gateway.key.der").string();
-    Shell("openssl pkey -in " + pki + "gateway.key -outform DER -out " + key_file, status);
-    const std::string key = ReadAll(key_file), pca = ReadAll(pki + "pca.der"),
-                      merchant = ReadAll(pki + "merchant42x.der");
     setkit::GatewayCapture capture;
     capture.lid_c = purchase_.lid_c;
     capture.lid_m = auth.lid_m;
@@ -2206,9 +2240,9 @@ TEST_P(Purchase, AnApprovedPurchaseIsCapturedThroughTheKit) {
     capture.amount = 1500;
     capture.exponent = 2;
     capture.batch_number = 31;
-    capture.key = Bytes(key);
-    capture.merchant = Bytes(merchant);
-    capture.certificates = {Bytes(gateway_), Bytes(pca)};
+    capture.key = Bytes(gateway_key_);
+    capture.merchant = Bytes(merchant_x_);
+    capture.certificates = {Bytes(gateway_), Bytes(pca_)};
     std::vector<std::uint8_t> body, wrapped;
     ASSERT_TRUE(setkit::EncodeCapRes(capture, body));
     ASSERT_TRUE(setkit::EncodeWrapper(cap, setkit::kCapRes, body, wrapped));
@@ -2371,12 +2405,6 @@ TEST_P(Purchase, ACaptureRequestGoesThroughTheGatewayOnce) {
         {"seen before", true, true, 0, 1, 622},
         {"silent gateway", false, false, 46, 5, 608},
     };
-    const std::string pki = SETPKI_DIR "/";
-    int status = 0;
-    const std::string key_file = (folder_ / "gateway.key.der").string();
-    Shell("openssl pkey -in " + pki + "gateway.key -outform DER -out " + key_file, status);
-    const std::string key = ReadAll(key_file), pca = ReadAll(pki + "pca.der"),
-                      merchant = ReadAll(pki + "merchant42x.der");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         db_.ExecuteSQL("DELETE FROM set_trans");
@@ -2416,29 +2444,7 @@ TEST_P(Purchase, ACaptureRequestGoesThroughTheGatewayOnce) {
                 seen.m_nSETMessageType = kind;
                 EXPECT_TRUE(seen.Update());
             }
-            setkit::GatewayCapture capture;
-            capture.lid_c = purchase_.lid_c;
-            capture.lid_m = cap.lid_m;
-            capture.xid = cap.xid;
-            jlt::CTrAuthJLTSet auth(&db_);
-            auth.m_strFilter = "1 = 1";
-            EXPECT_TRUE(auth.Open());
-            capture.auth_rrpid.length = static_cast<std::uint16_t>(auth.m_abyAuthRRPId.size());
-            std::memcpy(capture.auth_rrpid.data, auth.m_abyAuthRRPId.data(),
-                        capture.auth_rrpid.length);
-            capture.cap_rrpid = cap.rrpid;
-            capture.language = "en";
-            capture.currency = 840;
-            capture.amount = 1500;
-            capture.exponent = 2;
-            capture.batch_number = 31;
-            capture.key = Bytes(key);
-            capture.merchant = Bytes(merchant);
-            capture.certificates = {Bytes(gateway_), Bytes(pca)};
-            std::vector<std::uint8_t> body, wrapped;
-            EXPECT_TRUE(setkit::EncodeCapRes(capture, body));
-            EXPECT_TRUE(setkit::EncodeWrapper(cap, setkit::kCapRes, body, wrapped));
-            return std::string(wrapped.begin(), wrapped.end());
+            return CapResTo(cap_req, 31);
         };
         const std::string reply = Through(
             Payload(*Request(10, {{2, "A17"}, {4, "000000000000"}, {19, "1"}})), frame);
@@ -2683,12 +2689,381 @@ TEST_P(Purchase, SetgatewaySilenceAndLatenessMeetTheWorkersReadTimeout) {
     }
 }
 
+// The strings of a record line, after its text, type, source and category.
+std::vector<std::string> StringsOf(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+        if (c == '\t')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    if (fields.size() < 5) return {};
+    return {fields.begin() + 4, fields.end() - 1};
+}
+
+int IdOf(const std::string& line) {
+    return static_cast<int>(std::stoul(line.substr(2, 10), nullptr, 16));
+}
+
+// Batch requests and the capture run through real workers and a socket gateway that answers
+// each connection: a CapReq with the whole capture into gateway batch 31, a BatchAdminReq with
+// `batch_error_`, nothing when `silent_`.
+class Batches : public Purchase {
+  protected:
+    void SetUp() override {
+        Purchase::SetUp();
+        db_.ExecuteSQL("UPDATE jlt_merchant_set SET stLMerchantID = 'M1', stTerminalID = 'T01'");
+        db_.ExecuteSQL("INSERT INTO jlt_acquirer (nAcquirerID, nBatchAdminFunc) VALUES (42, 2)");
+        db_.ExecuteSQL("INSERT INTO set_brand (szBrandID, snCapAuthPerCent, snCapPurchPerCent) "
+                       "VALUES ('VISA', 10, 10)");
+        second_.index = 1;
+        second_.name = "1";
+    }
+    void TearDown() override {
+        StopGateway();
+        second_.database.Close();
+        slot_.database.Close();
+        Purchase::TearDown();
+    }
+
+    std::string BatchAdminRes(const setkit::WrapperHeader& request, std::int32_t error) {
+        setkit::GatewayBatchAdmin answer;
+        answer.rrpid = request.rrpid;
+        answer.error_code = error;
+        answer.key = Bytes(gateway_key_);
+        answer.certificates = {Bytes(gateway_), Bytes(pca_)};
+        answer.merchant = Bytes(merchant_x_);
+        std::vector<std::uint8_t> body, wrapped;
+        EXPECT_TRUE(setkit::EncodeBatchAdminRes(answer, body));
+        setkit::WrapperHeader header;
+        header.rrpid = request.rrpid;
+        EXPECT_TRUE(setkit::EncodeWrapper(header, setkit::kBatchAdminRes, body, wrapped));
+        return std::string(wrapped.begin(), wrapped.end());
+    }
+    void StartGateway() {
+        ASSERT_TRUE(gateway_socket_.Open("127.0.0.1", 0));
+        ASSERT_TRUE(gateway_socket_.BindEvent(accept_));
+        const std::string key = "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion";
+        registry::write_integer(kHive, key, "PGwyPort", gateway_socket_.GetPort());
+        registry::write_string(kHive, key, "PGwyHost", "127.0.0.1");
+        registry::write_integer(kHive, key, "GWay_Send_Retries", 1);
+        kinds_.clear();
+        requests_.clear();
+        done_ = false;
+        server_ = std::thread([this] {
+            while (!done_) {
+                win32::wait_for_one(accept_, 20);
+                for (int accepted = gateway_socket_.Accept(); accepted >= 0;
+                     accepted = gateway_socket_.Accept())
+                    Answer(accepted);
+            }
+        });
+    }
+    void StopGateway() {
+        if (!server_.joinable()) return;
+        done_ = true;
+        server_.join();
+        gateway_socket_.Close();
+    }
+    void Answer(int accepted) {
+        JwTalkingSocket socket(accepted, nullptr);
+        setgateway::Request read;
+        if (setgateway::ReadRequest(socket, 10, read) != JwTalkingSocket::kReadDone) return;
+        const std::string request = read.set_message;
+        int kind = 0;
+        setkit::WrapperHeader header;
+        Unwrapped(request, kind, header);
+        kinds_.push_back(kind);
+        requests_.push_back(request);
+        if (on_request_) on_request_(kind);
+        if (silent_) return;
+        const std::string res =
+            kind == setkit::kCapReq ? CapResTo(request, 31) : BatchAdminRes(header, batch_error_);
+        setgateway::WriteAnswer(socket, Bytes(res));
+    }
+    std::string BatchRequest(const std::string& operation, jlt::CSocketThreadSlot* on = nullptr) {
+        return Exchange(Payload(*Request(20, {{13, "M1"}, {19, "5"}, {3, "840"}, {21, "VISA"},
+                                              {20, operation}})),
+                        nullptr, on);
+    }
+    // The capture thread on the slot, run to its end.
+    void RunCapture() {
+        win32::Thread run([this] { return jlt::nCaptureThread(slot_, settings_); });
+        slot_.start_event.Set();
+        run.Join();
+    }
+    // An order due for the periodic capture, with its transaction.
+    void AddDueOrder(const std::string& order_id, const CByteArray& lid,
+                     const std::string& merchant_id, const std::string& brand_id, int currency) {
+        AddOrder(order_id, lid, 3, "1000", merchant_id, currency);
+        jlt::CTransJLTSet set(&db_);
+        set.m_strFilter = "1 = 0";
+        ASSERT_TRUE(set.Open());
+        set.AddNew();
+        set.m_abyLocalID_M = lid;
+        set.m_stMerchantId = merchant_id;
+        set.m_szBrandID = brand_id;
+        set.m_snJLTStatus = 3;
+        ASSERT_TRUE(set.Update());
+    }
+    // A merchant whose SET identity `set_id` has acquirer `bin` of batch mode 0.
+    void AddMerchant(const std::string& merchant_id, const std::string& set_id, int bin) {
+        db_.ExecuteSQL("INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
+                       "VALUES ('" + merchant_id + "', 'VISA', '" + set_id + "')");
+        db_.ExecuteSQL("INSERT INTO jlt_merchant_set (stSETMerchantId, stLMerchantID, "
+                       "nAcquirerBin) VALUES ('" + set_id + "', '" + merchant_id + "', " +
+                       std::to_string(bin) + ")");
+    }
+
+    JwListeningSocket gateway_socket_;
+    win32::Event accept_{false, false};
+    std::thread server_;
+    std::atomic<bool> done_{false};
+    std::vector<int> kinds_;
+    std::vector<std::string> requests_;
+    std::function<void(int kind)> on_request_;
+    std::int32_t batch_error_ = 0;
+    bool silent_ = false;
+    jlt::CSocketThreadSlot second_;
+};
+
+// A type-20 request opens or closes its batch at the gateway and is answered with 21; what the
+// batch table holds decides before anything is sent.
+TEST_P(Batches, ABatchRequestIsAnsweredWithTheBatchsOutcome) {
+    const struct {
+        const char* name;
+        const char* operation;
+        const char* before;  // SQL run first, or ""
+        std::int32_t gateway_error;
+        bool silent;
+        const char* status;
+        int logged;
+        bool sent;
+        const char* where;  // the jlt_batch rows expected afterwards
+        int rows;
+    } cases[] = {
+        {"unknown operation", "9", "", 0, false, "6", 701, false, "1 = 1", 0},
+        {"status request", "4", "", 0, false, "6", 701, false, "1 = 1", 0},
+        {"open of an open batch", "1",
+         "INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, nQVNBatchNo, "
+         "nStatus) VALUES ('5', 'M1', 840, 'VISA', 0, 1)",
+         0, false, "4", 706, false, "nStatus = 1", 1},
+        {"close without a row", "2", "", 0, false, "7", 702, false, "1 = 1", 0},
+        {"close of a closed batch", "2",
+         "INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, nQVNBatchNo, "
+         "nStatus) VALUES ('5', 'M1', 840, 'VISA', 0, 0)",
+         0, false, "5", 700, false, "nStatus = 0", 1},
+        {"gateway error", "1", "", 4, false, "2", 714, true, "1 = 1", 0},
+        {"silent gateway", "1", "", 0, true, "3", 711, true, "1 = 1", 0},
+        {"good open", "1", "", 0, false, "0", 717, true,
+         "nuJLTBatchId = '5' AND nStatus = 1 AND nQVNBatchNo = 0", 1},
+        {"good close", "2",
+         "INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, nQVNBatchNo, "
+         "nStatus) VALUES ('5', 'M1', 840, 'VISA', 0, 1)",
+         0, false, "0", 717, true, "nStatus = 0", 1},
+        // A database whose map has no key: two SET merchants for one merchant and brand.
+        {"two merchant map rows", "1",
+         "DROP TABLE jlt_merchant_map; CREATE TABLE jlt_merchant_map (stMerchantID "
+         "varchar(255), szBrandID varchar(255), stSETMerchantId varchar(255)); INSERT INTO "
+         "jlt_merchant_map VALUES ('M1', 'VISA', 'MER-0042'); INSERT INTO jlt_merchant_map "
+         "VALUES ('M1', 'VISA', 'MER-0042')",
+         0, false, "3", 708, false, "1 = 1", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_.ExecuteSQL("DELETE FROM jlt_batch");
+        if (*c.before) db_.ExecuteScript(c.before);
+        batch_error_ = c.gateway_error;
+        silent_ = c.silent;
+        StartGateway();
+        Records();
+        const auto reply = Parse(BatchRequest(c.operation));
+        StopGateway();
+        ASSERT_EQ(21u, reply->GetMessageA());
+        EXPECT_EQ(c.status, Sub(*reply, 22));
+        EXPECT_TRUE(Has(Ids(), c.logged));
+        EXPECT_EQ(c.sent, !kinds_.empty());
+        if (c.sent) {
+            EXPECT_EQ(setkit::kBatchAdminReq, kinds_.front());
+        }
+        EXPECT_EQ(c.rows, Count((std::string("jlt_batch WHERE ") + c.where).c_str()));
+        EXPECT_EQ(c.rows, Count("jlt_batch"));
+    }
+}
+
+// Two opens of one batch at once: the second waits for the first, then finds the batch open and
+// sends nothing.
+TEST_P(Batches, TwoOpensOfOneBatchAtOnceOpenItOnce) {
+    StartGateway();
+    std::string second;
+    std::thread other;
+    on_request_ = [&](int) {
+        if (other.joinable()) return;
+        other = std::thread([&] { second = BatchRequest("1", &second_); });
+        // Answer only once the second request has reached its worker.
+        for (bool arrived = false; !arrived;) {
+            std::ifstream in(folder_ / "events");
+            for (std::string line; std::getline(in, line);)
+                arrived = arrived || (IdOf(line) == 699 && !StringsOf(line).empty() &&
+                                      StringsOf(line)[0] == "1");
+            std::this_thread::yield();
+        }
+    };
+    const auto first = Parse(BatchRequest("1"));
+    other.join();
+    StopGateway();
+    EXPECT_EQ("0", Sub(*first, 22));
+    EXPECT_EQ("4", Sub(*Parse(second), 22));
+    EXPECT_EQ(1u, kinds_.size());
+    EXPECT_EQ(1, Count("jlt_batch WHERE nStatus = 1"));
+}
+
+// The run's walk: groups by merchant, brand and currency compared exactly, each with a new
+// number in a batch opened before its orders and closed after them; a group without an acquirer
+// BIN is left for the next run.
+TEST_P(Batches, TheCaptureRunNumbersOpensAndClosesABatchPerGroup) {
+    Records();
+    RunCapture();
+    EXPECT_TRUE(Has(Ids(), 543));
+    EXPECT_EQ(0, Count("jlt_batch_info"));
+
+    db_.ExecuteSQL("INSERT INTO jlt_acquirer (nAcquirerID, nBatchAdminFunc) VALUES (7, 0)");
+    AddMerchant("A", "SET-A", 7);
+    AddMerchant("ABC", "SET-ABC", 7);
+    AddMerchant("B", "SET-B", 7);
+    db_.ExecuteSQL("INSERT INTO jlt_batch_info (stMerchantID, szBrandID, nCurrency, "
+                   "nuJLTBatchId) VALUES ('ABC', 'VISA', 840, 999)");
+    AddDueOrder("e1", Lid(0x20), "", "", 0);
+    AddDueOrder("a1", Lid(0x21), "A", "VISA", 840);
+    AddDueOrder("a2", Lid(0x22), "A", "VISA", 840);
+    AddDueOrder("x1", Lid(0x23), "ABC", "VISA", 840);
+    AddDueOrder("y1", Lid(0x24), "abc", "VISA", 840);
+    AddDueOrder("b1", Lid(0x25), "B", "VISA", 840);
+    Records();
+    RunCapture();
+    const std::vector<std::string> records = Records();
+    std::vector<std::string> walk;
+    int unanswered = 0;
+    for (const auto& line : records) {
+        unanswered += IdOf(line) == 620;
+        const int id = IdOf(line);
+        const std::vector<std::string> s = StringsOf(line);
+        if ((id == 738 || id == 739) && s.size() == 5)
+            walk.push_back(std::to_string(id) + " " + s[0] + " " + s[3]);
+        else if (id == 617 && s.size() == 4)
+            walk.push_back("617 " + s[1] + " " + s[3]);
+        else if (id == 539)
+            walk.push_back("539");
+    }
+    const std::vector<std::string> expected = {
+        "738 A 1",   "617 a1 1", "617 a2 2", "739 A 1", "738 ABC 1", "617 x1 1",
+        "739 ABC 1", "738 B 1",  "617 b1 1", "739 B 1", "539",
+    };
+    EXPECT_EQ(expected, walk);
+    // These orders have no authorization: each machine fails, with no requester to tell.
+    EXPECT_EQ(4, unanswered);
+    EXPECT_EQ(5, Status(Lid(0x21)));
+    EXPECT_EQ(3, Count("jlt_batch WHERE nuJLTBatchId = '1' AND nStatus = 0"));
+    EXPECT_EQ(3, Count("jlt_batch"));
+    EXPECT_EQ(1, Count("jlt_batch_info WHERE stMerchantID = 'ABC' AND nuJLTBatchId = 1"));
+    EXPECT_EQ(0, Count("jlt_batch_info WHERE stMerchantID = 'abc'"));
+    EXPECT_EQ(3, Status(Lid(0x20)));
+    EXPECT_EQ(3, Status(Lid(0x24)));
+}
+
+// An authorized order due for capture, run by each batch mode against the gateway: its batch is
+// kept locally, closed at the gateway, or opened and closed there; the CapReq names the batch when
+// UseBatchIDInCapture asks for it.
+TEST_P(Batches, TheCaptureRunCapturesInTheAcquirersBatchMode) {
+    answer_ = [&](const std::string& auth_req) { return AuthRes(auth_req, 0, "123456"); };
+    std::string frame;
+    ASSERT_EQ(3u, Parse(Buy(PReq(), frame))->GetMessageA());
+    const int cap = setkit::kCapReq, admin = setkit::kBatchAdminReq;
+    const struct {
+        int mode;
+        int use_batch_id;
+        std::vector<int> sent;
+    } cases[] = {
+        {0, 0, {cap}},
+        {1, 1, {cap, admin}},
+        {2, 1, {admin, cap, admin}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 3, stLang = 'en'");
+        db_.ExecuteSQL("UPDATE set_trans SET snJLTStatus = 3");
+        db_.ExecuteSQL("DELETE FROM jlt_batch");
+        db_.ExecuteSQL("UPDATE jlt_acquirer SET nBatchAdminFunc = " + std::to_string(c.mode));
+        registry::write_integer(kHive, jlt::kServiceKey, "UseBatchIDInCapture", c.use_batch_id);
+        StartGateway();
+        RunCapture();
+        StopGateway();
+        EXPECT_EQ(c.sent, kinds_);
+        EXPECT_EQ(4, Status(Lid(7)));
+        EXPECT_EQ(1, Count("jlt_batch WHERE nStatus = 0 AND nQVNBatchNo = 31"));
+        for (std::size_t i = 0; i < kinds_.size(); ++i) {
+            if (kinds_[i] != cap) continue;
+            int kind = 0;
+            setkit::WrapperHeader header;
+            const std::string data =
+                OpenedByGateway(folder_, Unwrapped(requests_[i], kind, header));
+            const std::vector<std::string> fields = Elements(ContentsOf(data));
+            ASSERT_FALSE(fields.empty());
+            // Batch numbers 1, 2, 3 one run after the other.
+            const std::string batch_id = "\x80\x01" + std::string(1, static_cast<char>(c.mode + 1));
+            EXPECT_EQ(c.use_batch_id != 0, fields.back() == batch_id);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A web capture of an order the run is capturing waits for the run's machine, then finds the
+// order captured: the error reply, and the order stays captured.
+TEST_P(Batches, AWebCaptureDuringTheRunsCaptureOfTheOrderWaitsAndFindsItCaptured) {
+    answer_ = [&](const std::string& auth_req) { return AuthRes(auth_req, 0, "123456"); };
+    std::string frame;
+    ASSERT_EQ(3u, Parse(Buy(PReq(), frame))->GetMessageA());
+    db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 3, stLang = 'en'");
+    db_.ExecuteSQL("UPDATE set_trans SET snJLTStatus = 3");
+    db_.ExecuteSQL("UPDATE jlt_acquirer SET nBatchAdminFunc = 0");
+    StartGateway();
+    std::string web;
+    std::thread other;
+    on_request_ = [&](int kind) {
+        if (kind != setkit::kCapReq || other.joinable()) return;
+        other = std::thread([&] {
+            web = Exchange(Payload(*Request(10, {{2, "A17"}, {19, "1"}})), nullptr, &second_);
+        });
+        for (bool arrived = false; !arrived;) {
+            std::ifstream in(folder_ / "events");
+            for (std::string line; std::getline(in, line);)
+                arrived = arrived || (IdOf(line) == 662 && !StringsOf(line).empty() &&
+                                      StringsOf(line)[0] == "1");
+            std::this_thread::yield();
+        }
+    };
+    Records();
+    RunCapture();
+    other.join();
+    StopGateway();
+    EXPECT_EQ(46u, Parse(web)->GetMessageA());
+    EXPECT_EQ(std::vector<int>{setkit::kCapReq}, kinds_);
+    EXPECT_EQ(4, Status(Lid(7)));
+    EXPECT_TRUE(Has(Ids(), 663));
+}
+
+
 using jlt_test::DriverName;
 using jlt_test::kBothDrivers;
 INSTANTIATE_TEST_SUITE_P(Db, MsgWorker, kBothDrivers, DriverName);
 INSTANTIATE_TEST_SUITE_P(Db, PurchaseCallouts, kBothDrivers, DriverName);
 INSTANTIATE_TEST_SUITE_P(Db, Purchase, kBothDrivers, DriverName);
 INSTANTIATE_TEST_SUITE_P(Db, Capture, kBothDrivers, DriverName);
+INSTANTIATE_TEST_SUITE_P(Db, Batches, kBothDrivers, DriverName);
 INSTANTIATE_TEST_SUITE_P(Db, ServerRestart, ::testing::Values(Driver::kPostgreSQL), DriverName);
 
 }  // namespace
