@@ -1,9 +1,10 @@
-// setkit_install CONNECT-STRING [--pin-file FILE] [--schema FILE] [--iterations N]
+// setkit_install CONNECT-STRING [--pin-file FILE] [--schema FILE] [--iterations N] [--acquirer]
 //     [--merchant-key FILE --merchant-cert FILE --gateway-cert FILE [--ca-cert FILE]...
 //      [--exchange-key FILE --exchange-cert FILE]]
 //
 // Makes the SET kit's tables in the service database and seals its key material under the
-// merchant's PIN; with --schema it first runs the service tables' script. With the merchant's
+// merchant's PIN (with --acquirer: the acquirer's tables, under the acquirer's PIN); with
+// --schema it first runs the service tables' script. With the merchant's
 // signature key (PEM or DER) and certificate (DER), the certificates above it and the payment
 // gateway's encryption certificate, the kit is given what it signs and envelopes with; with the
 // merchant's key-exchange key and certificate, what the gateway's answers open with. Keys are
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "odbc/database.h"
+#include "setkit/acquirer_kit.h"
 #include "setkit/pin_input.h"
 #include "setkit/setkit.h"
 
@@ -108,7 +110,7 @@ std::span<const std::uint8_t> Span(const std::string& bytes) {
 int Usage() {
     std::fprintf(stderr,
                  "Usage: setkit_install CONNECT-STRING [--pin-file FILE] [--schema FILE] "
-                 "[--iterations N]\n"
+                 "[--iterations N] [--acquirer]\n"
                  "       [--merchant-key FILE --merchant-cert FILE --gateway-cert FILE "
                  "[--ca-cert FILE]...\n"
                  "        [--exchange-key FILE --exchange-cert FILE]]\n"
@@ -130,8 +132,13 @@ int main(int argc, char** argv) {
     const char *exchange_key = nullptr, *exchange_cert = nullptr;
     std::vector<const char*> ca_certs;
     setkit::InstallOptions options;
+    bool acquirer = false;
     for (int i = 2; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (flag == "--acquirer") {
+            acquirer = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         if (flag == "--pin-file") {
             pin_file = argv[++i];
@@ -161,6 +168,7 @@ int main(int argc, char** argv) {
 
     const bool certificates = merchant_key || merchant_cert || gateway_cert || !ca_certs.empty() ||
                               exchange_key || exchange_cert;
+    if (acquirer && certificates) return Usage();
     if (certificates && !(merchant_key && merchant_cert && gateway_cert)) return Usage();
     if (!exchange_key != !exchange_cert) return Usage();
 
@@ -193,9 +201,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "setkit_install: %s", e.m_strError.c_str());
         return 1;
     }
+    std::string error;
+    if (acquirer) {
+        const int r = setkit::InstallAcquirer(
+            database.m_hdbc,
+            {reinterpret_cast<const std::uint8_t*>(pin.text.data()), pin.text.size()}, options,
+            &error);
+        if (r != setkit::kOk) {
+            std::fprintf(stderr, "setkit_install: the acquirer's tables were not made (%d) %s\n",
+                         r, error.c_str());
+            return 1;
+        }
+        std::printf("setkit_install: the acquirer's %zu tables and its Config row are made\n",
+                    setkit::AcquirerTables().size() + 1);
+        return 0;
+    }
     setkit::ToolkitAppContext context;
     context.hdbc = database.m_hdbc;
-    std::string error;
     const int r = setkit::Install(
         context, {reinterpret_cast<const std::uint8_t*>(pin.text.data()), pin.text.size()}, options,
         &error);

@@ -1,0 +1,80 @@
+// acquirer PIN|- DSN FOLDER OWN OTHER
+//
+// The acquirer program of the payment service's exchange: starts the acquirer kit on the data
+// source with the PIN ("-": the PIN is the first line of standard input, so that it never shows
+// in a process list), reads the request "OTHER.OWN" in FOLDER, answers it in the gateway role and
+// leaves the answer in "OWN.OTHER" there before it exits. Exit 0 answered; 1 the kit did not
+// start; 2 usage; 3 no request; 4 the answer was not written.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "odbc/database.h"
+#include "setkit/acquirer_kit.h"
+#include "setkit/pin_input.h"
+#include "win32/durable_file.h"
+#include "win32/file_names.h"
+
+namespace {
+
+// The answer of the gateway role to one SET message; empty when it gives none.
+std::string Answer(const setkit::SA_AppContext&, setkit::SA_Handle, const std::string&) {
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::umask(077);
+    if (argc != 6) {
+        std::fprintf(stderr, "Usage: %s PIN|- DSN FOLDER OWN OTHER\n", argv[0]);
+        return 2;
+    }
+    setkit::PinText pin;
+    if (std::string(argv[1]) == "-") {
+        if (!setkit::ReadPinLine(pin, nullptr)) pin.Wipe();
+    } else {
+        pin.text = argv[1];
+    }
+    const std::string dsn = argv[2], folder = argv[3], own = argv[4], other = argv[5];
+
+    gwodbc::CDatabase database;
+    try {
+        database.OpenEx("DSN=" + dsn, gwodbc::CDatabase::noOdbcDialog);
+    } catch (const gwodbc::CDBException& e) {
+        std::fprintf(stderr, "acquirer: the data source %s did not open: %s", dsn.c_str(),
+                     e.m_strError.c_str());
+        return 1;
+    }
+    setkit::SA_DbRecord record;
+    record.SetConnection(database.m_hdbc);
+    setkit::SA_AppContext context;
+    context.database = &record;
+    setkit::SA_Handle kit = nullptr;
+    const setkit::SA_Pin kit_pin{pin.text.data(), pin.text.size()};
+    const int started = setkit::SA_Startup(&context, &kit_pin, &kit);
+    pin.Wipe();
+    if (started != setkit::kOk) {
+        std::fprintf(stderr, "acquirer: the acquirer kit did not start (%d)\n", started);
+        return 1;
+    }
+
+    int result = 0;
+    std::ifstream in(win32::map_file_name(folder + other + "." + own), std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "acquirer: no request %s.%s\n", other.c_str(), own.c_str());
+        result = 3;
+    } else {
+        const std::string request((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+        // The answer may carry card data: owner-only, and whole or not at all.
+        if (!win32::replace_file_durably(win32::map_file_name(folder + own + "." + other),
+                                         Answer(context, kit, request), 0600))
+            result = 4;
+    }
+    setkit::SA_Shutdown(&context, &kit);
+    return result;
+}

@@ -1,0 +1,213 @@
+#include "setkit/acquirer_kit.h"
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+#include <stdlib.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "forward_db/data_source.h"
+#include "odbc/database.h"
+#include "win32/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr char kPin[] = "acq-4711";
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Every column of a table as "name type", in order, as the database file keeps them (the type
+// in lower case: the driver writes some in capitals).
+std::vector<std::string> Columns(SQLHDBC connection, const std::string& table) {
+    std::vector<std::string> columns;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+    std::string sql = "PRAGMA table_info(" + table + ")";
+    if (SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS)))
+        while (SQL_SUCCEEDED(SQLFetch(statement))) {
+            char name[256] = {}, type[256] = {};
+            SQLLEN got = 0;
+            SQLGetData(statement, 2, SQL_C_CHAR, name, sizeof name, &got);
+            SQLGetData(statement, 3, SQL_C_CHAR, type, sizeof type, &got);
+            for (char* c = type; *c; ++c) *c = static_cast<char>(std::tolower(*c));
+            columns.push_back(std::string(name) + " " + type);
+        }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    return columns;
+}
+
+struct Calls {
+    int reports = 0, checks = 0;
+    SQLRETURN last_code = 0;
+    const setkit::SA_DbRecord* record = nullptr;
+};
+Calls g_calls;
+
+int CountingReport(const setkit::SA_DbRecord* record, SQLRETURN code, SQLHSTMT) {
+    ++g_calls.reports;
+    g_calls.last_code = code;
+    g_calls.record = record;
+    return code == SQL_NO_DATA ? 2500 : 2501;
+}
+int CountingCheck(const setkit::SA_DbRecord* record, SQLRETURN code, SQLHSTMT statement,
+                  bool& no_data) {
+    ++g_calls.checks;
+    no_data = code == SQL_NO_DATA;
+    return no_data ? 0 : CountingReport(record, code, statement);
+}
+
+class AcquirerKit : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "h88c-acqkit-XXXXXX").string();
+        ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
+        folder_ = pattern;
+        forward_db::DataSourceOptions options;
+        options.name = "AcqServ";
+        ASSERT_TRUE(
+            forward_db::WriteDataSource(folder_.string(), (folder_ / "acq.db").string(), options));
+        ASSERT_TRUE(db_.OpenEx("DSN=AcqServ"));
+        record_.SetConnection(db_.m_hdbc);
+        context_.database = &record_;
+        g_calls = {};
+        setkit::SA_SetDatabaseCallbacks({&CountingReport, &CountingCheck});
+    }
+    void TearDown() override {
+        setkit::SA_SetDatabaseCallbacks({});
+        db_.Close();
+        fs::remove_all(folder_);
+    }
+    void Install() {
+        std::string error;
+        ASSERT_EQ(0, setkit::InstallAcquirer(db_.m_hdbc, Bytes(kPin), {1000}, &error)) << error;
+    }
+    int Start(const std::string& pin, setkit::SA_Handle& kit) {
+        const setkit::SA_Pin given{pin.data(), pin.size()};
+        return setkit::SA_Startup(&context_, &given, &kit);
+    }
+
+    fs::path folder_;
+    gwodbc::CDatabase db_;
+    setkit::SA_DbRecord record_;
+    setkit::SA_AppContext context_;
+};
+
+TEST(AcquirerTables, PlaceholderTakesTheLongTextTypeInItsThirteenCharacters) {
+    const setkit::AcquirerTable table{"T", "CREATE TABLE T (a **BlobValue**, b **BlobValue**)"};
+    struct Case {
+        const char* type;
+        const char* statement;
+    } cases[] = {
+        {"text", "CREATE TABLE T (a text         , b text         )"},
+        {"longvarcharacter", "CREATE TABLE T (a longvarcharac, b longvarcharac)"},
+        {"", "CREATE TABLE T (a              , b              )"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.statement, setkit::AcquirerCreateStatement(table, c.type)) << c.type;
+}
+
+TEST_F(AcquirerKit, InstallMakesTheAcquirerTablesWithTheDriversLongTextType) {
+    Install();
+    std::string long_text = setkit::LongTextType(db_.m_hdbc);
+    ASSERT_FALSE(long_text.empty());
+    for (char& c : long_text) c = static_cast<char>(std::tolower(c));
+    // The misspelt batch table is the name the acquirer's peers use.
+    EXPECT_EQ((std::vector<std::string>{
+                  "creationdate integer", "lastupdatedate integer", "rrpid varchar(28)",
+                  "bitmask char(8)", "batchid integer", "mertermidasn1 varchar(188)",
+                  "brandidtype smallint", "brandid varchar(108)", "meracqerbin varchar(6)",
+                  "Acqerentityidtype smallint", "Acqerentityid varchar(128)",
+                  "mercommname varchar(255)", "bchadmreqdate varchar(40)", "msg_state char(8)"}),
+              Columns(db_.m_hdbc, "AcqBacthAdmin"));
+    const auto capture = Columns(db_.m_hdbc, "AcqCapTrans");
+    ASSERT_EQ(13u, capture.size());
+    EXPECT_EQ("caprrtagsasn1 " + long_text, capture[3]);
+    EXPECT_EQ("mthumbsasn1 " + long_text, capture[11]);
+    EXPECT_EQ("msgstate char(8)", capture[12]);
+    for (const auto& [table, count] :
+         std::vector<std::pair<std::string, std::size_t>>{{"AcqAuthTrans", 25},
+                                                          {"AcqPayTrans", 20},
+                                                          {"Cert", 17},
+                                                          {"CertInqTrans", 6},
+                                                          {"Config", 4}})
+        EXPECT_EQ(count, Columns(db_.m_hdbc, table).size()) << table;
+
+    // A second installation starts from empty tables and one Config row.
+    db_.ExecuteSQL("INSERT INTO AcqCapTrans (caprrpid) VALUES ('x')");
+    Install();
+    setkit::SA_Handle kit = nullptr;
+    EXPECT_EQ(0, Start(kPin, kit));
+    EXPECT_EQ(0, setkit::SA_Shutdown(&context_, &kit));
+    EXPECT_EQ(nullptr, kit);
+    EXPECT_EQ(setkit::SE_Interface, setkit::SA_Shutdown(&context_, &kit));
+}
+
+TEST_F(AcquirerKit, StartupChecksThePinAgainstTheConfigRow) {
+    Install();
+    setkit::SA_Handle kit = nullptr;
+    EXPECT_EQ(setkit::SE_Startup, Start("acq-4712", kit));
+    EXPECT_EQ(nullptr, kit);
+    EXPECT_EQ(setkit::SE_Interface, Start("", kit));
+    EXPECT_EQ(0, g_calls.reports);
+
+    // No row: the database module asks the service whether that was "no data".
+    db_.ExecuteSQL("DELETE FROM Config");
+    EXPECT_EQ(setkit::SE_Install, Start(kPin, kit));
+    EXPECT_EQ(1, g_calls.checks);
+    EXPECT_EQ(0, g_calls.reports);
+}
+
+TEST_F(AcquirerKit, DatabaseFailuresGoToTheServicesReport) {
+    // No tables at all: the select fails and the service's report decides the status.
+    setkit::SA_Handle kit = nullptr;
+    EXPECT_EQ(2501, Start(kPin, kit));
+    EXPECT_EQ(1, g_calls.reports);
+    EXPECT_EQ(SQL_ERROR, g_calls.last_code);
+    EXPECT_EQ(&record_, g_calls.record);
+    EXPECT_EQ(nullptr, kit);
+}
+
+TEST_F(AcquirerKit, ProgramStartsWithThePinOnItsInputAndAnswersInTheFolder) {
+    Install();
+    const fs::path msgs = folder_ / "msgs";
+    fs::create_directories(msgs);
+    std::ofstream(msgs / "mer.acq", std::ios::binary) << "request";
+    const std::string folder = msgs.string() + "/";
+    const std::vector<std::string> args{ACQUIRER_PROGRAM, "-", "AcqServ", folder, "acq", "mer"};
+
+    EXPECT_EQ(1, win32::run_with_input(ACQUIRER_PROGRAM, args, "wrong\n"));
+    EXPECT_FALSE(fs::exists(msgs / "acq.mer"));
+    EXPECT_EQ(1, win32::run_with_input(ACQUIRER_PROGRAM, args, ""));
+
+    EXPECT_EQ(0, win32::run_with_input(ACQUIRER_PROGRAM, args, std::string(kPin) + "\n"));
+    ASSERT_TRUE(fs::exists(msgs / "acq.mer"));
+    EXPECT_EQ(fs::perms::none, fs::status(msgs / "acq.mer").permissions() &
+                                   (fs::perms::group_all | fs::perms::others_all));
+
+    fs::remove(msgs / "mer.acq");
+    EXPECT_EQ(3, win32::run_with_input(ACQUIRER_PROGRAM, args, std::string(kPin) + "\n"));
+    EXPECT_EQ(2, win32::run_with_input(ACQUIRER_PROGRAM, {ACQUIRER_PROGRAM, "-"}, ""));
+}
+
+TEST_F(AcquirerKit, InstallProgramMakesTheAcquirerLayout) {
+    db_.Close();
+    EXPECT_EQ(0, win32::run_with_input(
+                     SETKIT_INSTALL,
+                     {SETKIT_INSTALL, "DSN=AcqServ", "--acquirer", "--iterations", "1000"},
+                     std::string(kPin) + "\n"));
+    ASSERT_TRUE(db_.OpenEx("DSN=AcqServ"));
+    record_.SetConnection(db_.m_hdbc);
+    EXPECT_EQ(14u, Columns(db_.m_hdbc, "AcqBacthAdmin").size());
+    setkit::SA_Handle kit = nullptr;
+    EXPECT_EQ(0, Start(kPin, kit));
+    setkit::SA_Shutdown(&context_, &kit);
+}
+
+}  // namespace
