@@ -129,15 +129,23 @@ void BytesOf(BIO* memory, std::vector<std::uint8_t>& bytes) {
 int VerifySignedData(const Toolkit& kit, std::span<const std::uint8_t> signed_data,
                      const TVKLOID& content_type, std::vector<std::uint8_t>& content,
                      std::span<const std::uint8_t> signer_like) {
+    return VerifySignedDataTo(kit.chain, signed_data, content_type, content, signer_like);
+}
+
+int VerifySignedDataTo(std::span<const std::vector<std::uint8_t>> trust,
+                       std::span<const std::uint8_t> signed_data, const TVKLOID& content_type,
+                       std::vector<std::uint8_t>& content,
+                       std::span<const std::uint8_t> signer_like, std::vector<std::uint8_t>* signer) {
     content.clear();
+    if (signer) signer->clear();
     const std::vector<std::uint8_t> info = ContentInfo(kSignedDataOid, signed_data);
     Owned<CMS_ContentInfo> cms;
     if (const int r = Parse(info, content_type, cms); r != kOk) return r;
-    // The CAs the merchant holds: a chain is judged up to one of its self-signed roots, the CAs
-    // between found here or in the signed data.
+    // The CAs trusted: a chain is judged up to one of its self-signed roots, the CAs between
+    // found here or in the signed data.
     Owned<X509_STORE> store(X509_STORE_new());
     if (!store) return SE_Memory;
-    for (const auto& der : kit.chain) {
+    for (const auto& der : trust) {
         Owned<X509> ca = Certificate(der);
         if (!ca) return SE_LoadCertificate;
         if (!X509_STORE_add_cert(store.get(), ca.get())) return SE_Memory;
@@ -150,19 +158,38 @@ int VerifySignedData(const Toolkit& kit, std::span<const std::uint8_t> signed_da
     if (!out) return SE_Memory;
     if (CMS_verify(cms.get(), nullptr, store.get(), nullptr, out.get(), CMS_BINARY) != 1)
         return 2502;  // SE_InvalidSignature
-    if (!signer_like.empty()) {
-        // Only the party of that certificate may have signed.
-        Owned<X509> like = Certificate(signer_like);
+    if (!signer_like.empty() || signer) {
         Owned<STACK_OF(X509)> signers(CMS_get0_signers(cms.get()));
-        const bool same = like && signers && sk_X509_num(signers.get()) == 1 &&
-                          X509_NAME_cmp(X509_get_subject_name(sk_X509_value(signers.get(), 0)),
-                                        X509_get_subject_name(like.get())) == 0;
+        X509* first = signers && sk_X509_num(signers.get()) == 1 ? sk_X509_value(signers.get(), 0)
+                                                                 : nullptr;
+        bool same = first != nullptr;
+        if (!signer_like.empty()) {
+            // Only the party of that certificate may have signed.
+            Owned<X509> like = Certificate(signer_like);
+            same = same && like &&
+                   X509_NAME_cmp(X509_get_subject_name(first), X509_get_subject_name(like.get())) ==
+                       0;
+        }
+        if (same && signer) {
+            unsigned char* der = nullptr;
+            const int size = i2d_X509(first, &der);
+            if (size > 0) signer->assign(der, der + size);
+            OPENSSL_free(der);
+            same = size > 0;
+        }
         // The signers are the structure's own certificates.
         if (signers) sk_X509_free(signers.release());
         if (!same) return 2502;
     }
     BytesOf(out.get(), content);
     return kOk;
+}
+
+bool SameSubject(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    Owned<X509> first = Certificate(a), second = Certificate(b);
+    return first && second &&
+           X509_NAME_cmp(X509_get_subject_name(first.get()), X509_get_subject_name(second.get())) ==
+               0;
 }
 
 int Envelope(std::span<const std::uint8_t> recipient, std::span<const std::uint8_t> content,

@@ -146,6 +146,32 @@ struct Param {
 bool Execute(SQLHDBC connection, const std::string& sql, const std::vector<Param>& params,
              SQLLEN* rows = nullptr);
 
+// Decodes `bytes` as `type` into the pool: 0, SE_Memory, SE_ASN1Decoding.
+int DecodeValue(Pool* pool, const vklasn::Type* type, std::span<const std::uint8_t> bytes,
+                void*& value);
+template <typename T>
+int DecodeInto(Pool* pool, const vklasn::Type* type, std::span<const std::uint8_t> bytes,
+               T*& value) {
+    void* memory = nullptr;
+    const int r = DecodeValue(pool, type, bytes, memory);
+    value = static_cast<T*>(memory);
+    return r;
+}
+// The encoded bytes of an open type, and byte and identifier equality.
+std::span<const std::uint8_t> Span(const TVKLOpenType& open);
+bool Same(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+bool SameId(const SetId& a, const SetId& b);
+// The content of a SET signed data as VerifySignedData reads it, judged against the CAs of
+// `trust` instead of the merchant's chain; the signer's certificate (DER) in `signer` when asked.
+int VerifySignedDataTo(std::span<const std::vector<std::uint8_t>> trust,
+                       std::span<const std::uint8_t> signed_data, const TVKLOID& content_type,
+                       std::vector<std::uint8_t>& content,
+                       std::span<const std::uint8_t> signer_like = {},
+                       std::vector<std::uint8_t>* signer = nullptr);
+
+// Whether two DER certificates name the same subject; false when either does not parse.
+bool SameSubject(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+
 // The choice number and body of a message's [n] EXPLICIT value; false when it is not one whole
 // context-tagged value.
 bool MessageChoice(std::span<const std::uint8_t> tagged, int& choice,

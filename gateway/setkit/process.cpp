@@ -235,32 +235,6 @@ int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* poo
     return Send(context, message, errors, "PInitRes");
 }
 
-// Decodes `bytes` as `type` into the pool; false when it is not one.
-template <typename T>
-int DecodeInto(Pool* pool, const vklasn::Type* type, std::span<const std::uint8_t> bytes,
-               T*& value) {
-    value = nullptr;
-    const unsigned long long size = CVKLASN1EncDecOSS::DecodeBufferSize(bytes.size());
-    void *buffer = nullptr, *memory = nullptr;
-    if (PoolAllocZero(pool, size, buffer) != kOk || PoolAllocZero(pool, type->size, memory) != kOk)
-        return SE_Memory;
-    vklasn::Arena arena(static_cast<unsigned char*>(buffer), size);
-    if (!vklasn::Decode(type, bytes.data(), bytes.size(), memory, arena, nullptr))
-        return SE_ASN1Decoding;
-    value = static_cast<T*>(memory);
-    return kOk;
-}
-
-std::span<const std::uint8_t> Span(const TVKLOpenType& open) { return {open.encoded, open.length}; }
-
-bool Same(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
-
-bool SameId(const SetId& a, const SetId& b) {
-    return a.length == b.length && std::memcmp(a.data, b.data, a.length) == 0;
-}
-
 // A PReq's body and the order information in it; `preq` is set once the body decodes.
 int DecodePReqBody(Pool* pool, std::span<const std::uint8_t> body, TVKLPReqDualSigned*& preq,
                    TVKLOIData*& oi) {
@@ -848,3 +822,31 @@ int BatchAdminRequest(ToolkitAppContext& context, const Toolkit* handle,
 }
 
 }  // namespace setkit
+
+namespace setkit::internal {
+
+int DecodeValue(Pool* pool, const vklasn::Type* type, std::span<const std::uint8_t> bytes,
+                void*& value) {
+    value = nullptr;
+    const unsigned long long size = CVKLASN1EncDecOSS::DecodeBufferSize(bytes.size());
+    void *buffer = nullptr, *memory = nullptr;
+    if (PoolAllocZero(pool, size, buffer) != kOk || PoolAllocZero(pool, type->size, memory) != kOk)
+        return SE_Memory;
+    vklasn::Arena arena(static_cast<unsigned char*>(buffer), size);
+    if (!vklasn::Decode(type, bytes.data(), bytes.size(), memory, arena, nullptr))
+        return SE_ASN1Decoding;
+    value = memory;
+    return kOk;
+}
+
+std::span<const std::uint8_t> Span(const TVKLOpenType& open) { return {open.encoded, open.length}; }
+
+bool Same(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool SameId(const SetId& a, const SetId& b) {
+    return a.length == b.length && std::memcmp(a.data, b.data, a.length) == 0;
+}
+
+}  // namespace setkit::internal
