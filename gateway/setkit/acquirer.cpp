@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "odbc/database.h"
 #include "setkit/acquirer_kit.h"
@@ -20,9 +21,32 @@
 
 namespace {
 
-// The answer of the gateway role to one SET message; empty when it gives none.
-std::string Answer(const setkit::SA_AppContext&, setkit::SA_Handle, const std::string&) {
-    return {};
+// The answer of the gateway role to one SET message; empty when it gives none (a kit installed
+// without the gateway's keys, or bytes that are no SET message).
+std::string Answer(const setkit::SA_AppContext& context, setkit::SA_Handle kit,
+                   const std::string& request) {
+    const setkit::GatewayIdentity* identity = setkit::SA_Identity(kit);
+    if (!identity) {
+        std::fprintf(stderr, "acquirer: the kit holds no gateway keys\n");
+        return {};
+    }
+    setkit::AcquirerBook book(context);
+    setkit::GatewayRole role(*identity, book);
+    std::vector<std::uint8_t> answer;
+    setkit::GatewayOutcome outcome;
+    if (!role.Answer({reinterpret_cast<const std::uint8_t*>(request.data()), request.size()},
+                     answer, setkit::GatewayOptions{}, &outcome))
+        return {};
+    if (outcome.answer_kind == setkit::kCapRes) {
+        setkit::Pool* pool = nullptr;
+        int kind = 0;
+        setkit::WrapperHeader header;
+        if (setkit::CreatePool(pool) == setkit::kOk &&
+            setkit::DecodeWrapper(pool, answer, kind, header) == setkit::kWrapperDecoded)
+            setkit::SA_RecordCapture(context, header.rrpid);
+        setkit::DestroyPool(pool);
+    }
+    return std::string(answer.begin(), answer.end());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "setkit/gateway_role.h"
 #include "setkit/setkit.h"
 
 namespace setkit {
@@ -49,7 +50,8 @@ struct SA_DatabaseCallbacks {
 void SA_SetDatabaseCallbacks(const SA_DatabaseCallbacks& callbacks);
 
 // Reads the Config row ("select * from Config") and opens its sealed master key with a key
-// derived from the PIN. 0 with `handle` set; SE_Interface without a connection or PIN,
+// derived from the PIN; when the row holds the gateway's keys, its certificates are read from
+// the Cert table too. 0 with `handle` set; SE_Interface without a connection or PIN,
 // SE_Install with no Config row, SE_Config for a row the kit did not write, SE_Startup for a
 // wrong PIN, or what the database call-back returned. The caller wipes its PIN.
 int SA_Startup(const SA_AppContext* context, const SA_Pin* pin, SA_Handle* handle);
@@ -69,10 +71,40 @@ std::string AcquirerCreateStatement(const AcquirerTable& table, const std::strin
 // The first type name the driver reports for long variable-length character data.
 std::string LongTextType(SQLHDBC connection);
 
+// What the started kit answers as, null when it was installed without the gateway's keys.
+const GatewayIdentity* SA_Identity(SA_Handle handle);
+
 // Makes the acquirer's tables anew (a table of the same name is dropped first, with its rows)
-// and the Config row sealed under the PIN. 0, SE_Interface for an empty PIN, SE_DatabaseError
-// (the driver's reasons in `error`).
+// and the Config row sealed under the PIN; with `identity`, the gateway's two keys are sealed
+// in the Config row beside the master key and its certificates go to the Cert table. 0,
+// SE_Interface for an empty PIN, SE_LoadCertificate for bytes that are no certificate,
+// SE_DatabaseError (the driver's reasons in `error`).
 int InstallAcquirer(SQLHDBC connection, std::span<const std::uint8_t> pin,
-                    const InstallOptions& options = {}, std::string* error = nullptr);
+                    const InstallOptions& options = {}, std::string* error = nullptr,
+                    const GatewayIdentity* identity = nullptr);
+
+// What the gateway remembers, in the acquirer's tables: each authorization it issued is a row
+// of AcqAuthTrans (its RRPID; the transaction's identifiers, the approval code and the language
+// in `transids`; the amount authorized), each batch a row of AcqBacthAdmin (the merchant id,
+// the merchant's batch number, the gateway's number in `Acqerentityid`, "open" or "closed").
+// Database failures go to the service's report.
+class AcquirerBook : public GatewayBook {
+  public:
+    explicit AcquirerBook(const SA_AppContext& context) : context_(context) {}
+    BookResult RememberAuthorization(const IssuedAuthorization& authorization) override;
+    BookResult FindAuthorization(const SetId& auth_rrpid,
+                                 IssuedAuthorization& authorization) override;
+    BookResult OpenBatch(const BatchKey& batch, std::int32_t number) override;
+    BookResult FindBatch(const BatchKey& batch, std::int32_t& number) override;
+    BookResult CloseBatch(const BatchKey& batch) override;
+    BookResult NextBatchNumber(std::int32_t& number) override;
+
+  private:
+    const SA_AppContext& context_;
+    std::int32_t last_number_ = 0;
+};
+
+// Keeps a capture the gateway answered: its RRPID and "CapRes" as its state in AcqCapTrans.
+int SA_RecordCapture(const SA_AppContext& context, const SetId& cap_rrpid);
 
 }  // namespace setkit

@@ -183,17 +183,19 @@ bool Execute(SQLHDBC connection, const std::string& sql, const std::vector<Param
 }
 
 int WriteConfigRow(SQLHDBC connection, std::span<const std::uint8_t> pin, unsigned iterations,
-                   std::string* error) {
+                   std::string* error, std::span<const std::uint8_t> more) {
     std::uint8_t salt[kSaltSize];
     Secret master, key;
     if (RAND_bytes(salt, sizeof salt) != 1 || RAND_bytes(master.bytes, kKeySize) != 1)
         return SE_Startup;
     const std::string salt_text = SaltText(iterations, salt);
-    std::vector<std::uint8_t> sealed;
-    if (!DeriveKey(pin, std::vector<std::uint8_t>(salt, salt + kSaltSize), iterations,
-                   key) ||
-        !Seal(key, salt_text, master.bytes, kKeySize, sealed))
-        return SE_Memory;
+    std::vector<std::uint8_t> sealed, plain(master.bytes, master.bytes + kKeySize);
+    plain.insert(plain.end(), more.begin(), more.end());
+    const bool made =
+        DeriveKey(pin, std::vector<std::uint8_t>(salt, salt + kSaltSize), iterations, key) &&
+        Seal(key, salt_text, plain.data(), plain.size(), sealed);
+    OPENSSL_cleanse(plain.data(), plain.size());
+    if (!made) return SE_Memory;
 
     Statement statement(connection);
     if (statement.handle == SQL_NULL_HSTMT) return SE_DatabaseError;

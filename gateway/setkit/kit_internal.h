@@ -79,10 +79,10 @@ bool ReadColumn(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT type,
 std::string TypeName(SQLHDBC connection, SQLSMALLINT sql_type);
 std::string LongBinaryType(SQLHDBC connection);
 bool Run(SQLHDBC connection, const std::string& sql, std::string* error);
-// The Config row: a new master key sealed under a key derived from the PIN in `iterations`
-// rounds. 0, SE_Startup without random bytes, SE_Memory, SE_DatabaseError.
+// The Config row: a new master key, and `more` after it, sealed under a key derived from the PIN
+// in `iterations` rounds. 0, SE_Startup without random bytes, SE_Memory, SE_DatabaseError.
 int WriteConfigRow(SQLHDBC connection, std::span<const std::uint8_t> pin, unsigned iterations,
-                   std::string* error);
+                   std::string* error, std::span<const std::uint8_t> more = {});
 // Reads what LoadMerchantCertificates stored; a kit without them starts all the same. 0 or
 // SE_DatabaseError, SE_LoadKeySet when the sealed key does not open.
 int ReadMerchantCertificates(SQLHDBC connection, Toolkit& kit);

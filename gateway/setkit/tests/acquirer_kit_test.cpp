@@ -5,8 +5,10 @@
 #include <stdlib.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -186,8 +188,10 @@ TEST_F(AcquirerKit, ProgramStartsWithThePinOnItsInputAndAnswersInTheFolder) {
     EXPECT_FALSE(fs::exists(msgs / "acq.mer"));
     EXPECT_EQ(1, win32::run_with_input(ACQUIRER_PROGRAM, args, ""));
 
+    // Without the gateway's keys there is nothing to answer with: an empty answer.
     EXPECT_EQ(0, win32::run_with_input(ACQUIRER_PROGRAM, args, std::string(kPin) + "\n"));
     ASSERT_TRUE(fs::exists(msgs / "acq.mer"));
+    EXPECT_EQ(0u, fs::file_size(msgs / "acq.mer"));
     EXPECT_EQ(fs::perms::none, fs::status(msgs / "acq.mer").permissions() &
                                    (fs::perms::group_all | fs::perms::others_all));
 
@@ -196,18 +200,109 @@ TEST_F(AcquirerKit, ProgramStartsWithThePinOnItsInputAndAnswersInTheFolder) {
     EXPECT_EQ(2, win32::run_with_input(ACQUIRER_PROGRAM, {ACQUIRER_PROGRAM, "-"}, ""));
 }
 
-TEST_F(AcquirerKit, InstallProgramMakesTheAcquirerLayout) {
+TEST_F(AcquirerKit, TheGatewaysKeysAndCertificatesComeBackAtStartup) {
     db_.Close();
-    EXPECT_EQ(0, win32::run_with_input(
-                     SETKIT_INSTALL,
-                     {SETKIT_INSTALL, "DSN=AcqServ", "--acquirer", "--iterations", "1000"},
-                     std::string(kPin) + "\n"));
+    const std::string pki = SETPKI_DIR "/";
+    std::vector<std::string> args{SETKIT_INSTALL, "DSN=AcqServ", "--acquirer", "--iterations",
+                                  "1000"};
+    for (const auto& [flag, file] :
+         std::vector<std::pair<std::string, std::string>>{{"--gateway-key", "gateway.key"},
+                                                          {"--gateway-cert", "gateway.der"},
+                                                          {"--ca-cert", "pca.der"},
+                                                          {"--ca-cert", "gca.der"},
+                                                          {"--exchange-key", "gateway.key"},
+                                                          {"--exchange-cert", "gateway.der"},
+                                                          {"--trust-cert", "root.der"},
+                                                          {"--merchant-cert", "merchant42x.der"}}) {
+        args.push_back(flag);
+        args.push_back(pki + file);
+    }
+    EXPECT_EQ(0, win32::run_with_input(SETKIT_INSTALL, args, std::string(kPin) + "\n"));
     ASSERT_TRUE(db_.OpenEx("DSN=AcqServ"));
     record_.SetConnection(db_.m_hdbc);
     EXPECT_EQ(14u, Columns(db_.m_hdbc, "AcqBacthAdmin").size());
     setkit::SA_Handle kit = nullptr;
-    EXPECT_EQ(0, Start(kPin, kit));
+    ASSERT_EQ(0, Start(kPin, kit));
+    const setkit::GatewayIdentity* identity = setkit::SA_Identity(kit);
+    ASSERT_NE(nullptr, identity);
+    auto file = [&](const char* name) {
+        std::ifstream in(pki + name, std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ((std::vector<std::vector<std::uint8_t>>{file("gateway.der"), file("pca.der"),
+                                                      file("gca.der")}),
+              identity->certificates);
+    EXPECT_EQ(file("gateway.der"), identity->exchange_certificate);
+    EXPECT_EQ(1u, identity->trust.size());
+    ASSERT_EQ(1u, identity->merchants.size());
+    EXPECT_EQ(file("merchant42x.der"), identity->merchants[0]);
+    EXPECT_FALSE(identity->signature_key.empty());
+    EXPECT_EQ(identity->signature_key, identity->exchange_key);
     setkit::SA_Shutdown(&context_, &kit);
+
+    // The keys are sealed under the PIN: a wrong one opens nothing.
+    EXPECT_EQ(setkit::SE_Startup, Start("other", kit));
+    // The merchant's key belongs to no acquirer.
+    db_.Close();
+    args.push_back("--merchant-key");
+    args.push_back(pki + "merchant42.key");
+    EXPECT_EQ(2, win32::run_with_input(SETKIT_INSTALL, args, std::string(kPin) + "\n"));
+}
+
+TEST_F(AcquirerKit, TheBookKeepsAuthorizationsAndBatchesInTheAcquirersTables) {
+    Install();
+    setkit::AcquirerBook book(context_);
+    setkit::IssuedAuthorization issued;
+    issued.lid_c.length = issued.lid_m.length = issued.xid.length = issued.auth_rrpid.length = 20;
+    for (int i = 0; i < 20; ++i) {
+        issued.lid_c.data[i] = static_cast<std::uint8_t>(i);
+        issued.lid_m.data[i] = static_cast<std::uint8_t>(0x40 + i);
+        issued.xid.data[i] = static_cast<std::uint8_t>(0x80 + i);
+        issued.auth_rrpid.data[i] = static_cast<std::uint8_t>(0xC0 + i);
+    }
+    issued.language = "en ";
+    issued.currency = 840;
+    issued.amount = 1999;
+    issued.exponent = 2;
+    issued.approval_code = "123456";
+    ASSERT_EQ(setkit::BookResult::kDone, book.RememberAuthorization(issued));
+    setkit::IssuedAuthorization found;
+    ASSERT_EQ(setkit::BookResult::kDone, book.FindAuthorization(issued.auth_rrpid, found));
+    EXPECT_EQ(0, std::memcmp(issued.xid.data, found.xid.data, 20));
+    EXPECT_EQ(0, std::memcmp(issued.lid_c.data, found.lid_c.data, 20));
+    EXPECT_EQ(0, std::memcmp(issued.lid_m.data, found.lid_m.data, 20));
+    EXPECT_EQ(20, found.xid.length);
+    EXPECT_EQ("en ", found.language);
+    EXPECT_EQ("123456", found.approval_code);
+    EXPECT_EQ(1999u, found.amount);
+    EXPECT_EQ(840u, found.currency);
+    EXPECT_EQ(2, found.exponent);
+    setkit::SetId other = issued.auth_rrpid;
+    other.data[0] ^= 1;
+    EXPECT_EQ(setkit::BookResult::kNo, book.FindAuthorization(other, found));
+
+    const setkit::BatchKey batch{"MER-0042", 7};
+    std::int32_t number = 0;
+    ASSERT_EQ(setkit::BookResult::kDone, book.NextBatchNumber(number));
+    EXPECT_EQ(1, number);
+    EXPECT_EQ(setkit::BookResult::kDone, book.OpenBatch(batch, number));
+    EXPECT_EQ(setkit::BookResult::kNo, book.OpenBatch(batch, 5));
+    // Another merchant's batch of the same number is its own.
+    std::int32_t open = 0;
+    EXPECT_EQ(setkit::BookResult::kNo, book.FindBatch({"MER-0043", 7}, open));
+    EXPECT_EQ(setkit::BookResult::kDone, book.FindBatch(batch, open));
+    EXPECT_EQ(1, open);
+    EXPECT_EQ(setkit::BookResult::kDone, book.CloseBatch(batch));
+    EXPECT_EQ(setkit::BookResult::kNo, book.CloseBatch(batch));
+    // A new run of the program goes on from the numbers the table holds.
+    setkit::AcquirerBook next_run(context_);
+    ASSERT_EQ(setkit::BookResult::kDone, next_run.NextBatchNumber(number));
+    EXPECT_EQ(2, number);
+
+    // A store that fails is a failure, not "not found".
+    db_.ExecuteSQL("DROP TABLE AcqBacthAdmin");
+    EXPECT_EQ(setkit::BookResult::kFailed, book.FindBatch(batch, open));
+    EXPECT_LT(0, g_calls.reports);
 }
 
 }  // namespace
