@@ -35,8 +35,13 @@ std::string Answer(const setkit::SA_AppContext& context, setkit::SA_Handle kit,
     std::vector<std::uint8_t> answer;
     setkit::GatewayOutcome outcome;
     if (!role.Answer({reinterpret_cast<const std::uint8_t*>(request.data()), request.size()},
-                     answer, setkit::GatewayOptions{}, &outcome))
+                     answer, setkit::GatewayOptions{}, &outcome)) {
+        std::fprintf(stderr, "acquirer: the request is no SET message\n");
         return {};
+    }
+    if (outcome.answer_kind == setkit::kError)
+        std::fprintf(stderr, "acquirer: message %d refused with error %d: %s\n", outcome.kind,
+                     outcome.error, outcome.reason.c_str());
     if (outcome.answer_kind == setkit::kCapRes) {
         setkit::Pool* pool = nullptr;
         int kind = 0;
