@@ -21,7 +21,9 @@ if [ "$action" = stop ]; then
   status=0
   for pid in $(cat services.pids); do
     kill -TERM "$pid" 2>/dev/null || continue
-    while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+    while [ -d "/proc/$pid" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$pid/stat" 2>/dev/null; do
+      sleep 0.1
+    done
   done
   rm -f services.pids
   exit $status
@@ -45,10 +47,10 @@ msg='SOFTWARE\Vostrane\JLT\Msg\CurrentVersion'
 if ! grep -q '^\[AcqServ\]' "$ODBCINI" 2>/dev/null; then
   printf '\n[AcqServ]\nDriver=SQLite3\nDatabase=%s/acq.db\nTimeout=100000\n' "$PWD" >> "$ODBCINI"
 fi
+if [ ! -s acqpin ]; then
+  { od -An -N12 -tx1 /dev/urandom | tr -d ' \n'; echo; } > acqpin || exit 1
+fi
 if [ ! -s acq.db ]; then
-  if [ ! -s acqpin ]; then
-    { od -An -N12 -tx1 /dev/urandom | tr -d ' \n'; echo; } > acqpin || exit 1
-  fi
   # The gateway of the test PKI: one key signs and opens; it trusts the root and the CAs below
   # it that certify cardholders and merchants, and answers merchant 42's key-exchange
   # certificate.
@@ -89,6 +91,8 @@ set_values "$acq\\PayMsg" dword dwAuthProcPortNo 9 dwAuthProcResponseTimeoutSeco
   dwSendBlankAuthCodeOnNonApproval 0 dwTestMode 1 dwSetTimeZone 0
 
 pids=
+# Running, and not a child that ended and waits to be reaped.
+alive() { [ -r "/proc/$1/stat" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$1/stat"; }
 started() { # NAME OUTPUT: the port of its "listening" line, once it is there
   i=0
   while [ $i -lt 600 ]; do
@@ -96,7 +100,7 @@ started() { # NAME OUTPUT: the port of its "listening" line, once it is there
       echo "${line##* }"
       return 0
     }
-    kill -0 "$pid" 2>/dev/null || break
+    alive "$pid" || break
     sleep 0.1
     i=$((i + 1))
   done

@@ -228,3 +228,34 @@ TEST_F(PurchaseRoad, TheAcquirerApprovesOverHttpThroughSettest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kit's database module reports through the payment service: an acquirer database without
+// the kit's tables stops the start with the driver's reasons logged.
+TEST_F(PurchaseRoad, AnAcquirerDatabaseWithoutTheKitsTablesStopsThePaymentService) {
+    {
+        std::ofstream ini(std::getenv("ODBCINI"), std::ios::app);
+        ini << "\n[AcqServ]\nDriver=SQLite3\nDatabase=" << (folder_ / "acq.db").string() << "\n";
+    }
+    {
+        gwodbc::CDatabase acquirer;
+        ASSERT_TRUE(acquirer.OpenEx("DSN=AcqServ"));
+        acquirer.ExecuteSQL("CREATE TABLE other (x integer)");
+    }
+    const auto started = StartServices();
+    EXPECT_FALSE(started);
+    const auto records = Records();
+    ASSERT_FALSE(records.empty()) << started.message();
+    const auto text =
+        std::find_if(records.begin(), records.end(), [](const Record& r) { return r.id == 5018; });
+    ASSERT_NE(records.end(), text);
+    ASSERT_EQ(2u, text->strings.size());
+    EXPECT_EQ("1", text->strings[0]);
+    EXPECT_EQ(0u, text->strings[1].find("*** ODBC SQL Error ***")) << text->strings[1];
+    EXPECT_NE(std::string::npos, text->strings[1].find("no such table: Config"));
+    EXPECT_TRUE(Has(3022));
+    EXPECT_FALSE(Has(1041));
+}
+
+}  // namespace
