@@ -288,18 +288,15 @@ int SA_Startup(const SA_AppContext* context, const SA_Pin* pin, SA_Handle* handl
     if (SQLFetch(statement.handle) != SQL_NO_DATA) return SE_Config;
 
     const std::string salt_text(salt_column.begin(), salt_column.end());
-    unsigned iterations = 0;
-    std::vector<std::uint8_t> salt;
-    if (!ParseSalt(salt_text, iterations, salt)) return SE_Config;
-    Secret key;
-    if (!DeriveKey({reinterpret_cast<const std::uint8_t*>(pin->text), pin->length}, salt,
-                   iterations, key))
-        return SE_Memory;
     auto kit = std::unique_ptr<AcquirerKit>(new (std::nothrow) AcquirerKit);
     if (!kit) return SE_Memory;
     if (sealed.size() < kNonceSize + kKeySize + kTagSize) return SE_Config;
+    // The master key, then the gateway's keys when they were installed.
     std::vector<std::uint8_t> plain(sealed.size() - kNonceSize - kTagSize);
-    if (!Open(key, salt_text, sealed, plain.data(), plain.size())) return SE_Startup;
+    if (const int opened =
+            OpenConfigRow({reinterpret_cast<const std::uint8_t*>(pin->text), pin->length},
+                          salt_text, sealed, plain.data(), plain.size()))
+        return opened;
     std::copy_n(plain.begin(), kKeySize, kit->master_key);
     std::span<const std::uint8_t> rest(plain.data() + kKeySize, plain.size() - kKeySize);
     int status = kOk;

@@ -6,9 +6,9 @@
 #include <sqlext.h>
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "odbc/odbc.h"
-
 
 namespace setkit::internal {
 
@@ -172,14 +171,23 @@ bool Execute(SQLHDBC connection, const std::string& sql, const std::vector<Param
         if (!SQL_SUCCEEDED(SQLBindParameter(
                 statement.handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
                 p.binary ? SQL_C_BINARY : SQL_C_CHAR, p.binary ? SQL_LONGVARBINARY : SQL_VARCHAR,
-                std::max<SQLULEN>(p.bytes.size(), 1), 0, Chars(p.bytes), lengths[i],
-                &lengths[i])))
+                std::max<SQLULEN>(p.bytes.size(), 1), 0, Chars(p.bytes), lengths[i], &lengths[i])))
             return false;
     }
     const SQLRETURN r = SQLExecDirect(statement.handle, Chars(sql), SQL_NTS);
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) return false;
     if (rows && !SQL_SUCCEEDED(SQLRowCount(statement.handle, rows))) *rows = 0;
     return true;
+}
+
+int OpenConfigRow(std::span<const std::uint8_t> pin, const std::string& salt_text,
+                  const std::vector<std::uint8_t>& sealed, std::uint8_t* plain, std::size_t size) {
+    unsigned iterations = 0;
+    std::vector<std::uint8_t> salt;
+    if (!ParseSalt(salt_text, iterations, salt)) return SE_Config;
+    Secret key;
+    if (!DeriveKey(pin, salt, iterations, key)) return SE_Memory;
+    return Open(key, salt_text, sealed, plain, size) ? kOk : SE_Startup;
 }
 
 int WriteConfigRow(SQLHDBC connection, std::span<const std::uint8_t> pin, unsigned iterations,

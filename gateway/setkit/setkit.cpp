@@ -43,14 +43,10 @@ int Startup(const ToolkitAppContext& context, std::span<const std::uint8_t> pin,
     if (SQLFetch(statement.handle) != SQL_NO_DATA) return SE_Config;
 
     const std::string salt_text(salt_column.begin(), salt_column.end());
-    unsigned iterations = 0;
-    std::vector<std::uint8_t> salt;
-    if (!ParseSalt(salt_text, iterations, salt)) return SE_Config;
-    Secret key;
-    if (!DeriveKey(pin, salt, iterations, key)) return SE_Memory;
     auto kit = std::unique_ptr<Toolkit>(new (std::nothrow) Toolkit);
     if (!kit) return SE_Memory;
-    if (!Open(key, salt_text, sealed, kit->master_key, kKeySize)) return SE_Startup;
+    if (const int opened = OpenConfigRow(pin, salt_text, sealed, kit->master_key, kKeySize))
+        return opened;
     if (const int loaded = ReadMerchantCertificates(context.hdbc, *kit); loaded != kOk)
         return loaded;
     handle = kit.release();
