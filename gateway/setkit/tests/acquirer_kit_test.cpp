@@ -305,4 +305,141 @@ TEST_F(AcquirerKit, TheBookKeepsAuthorizationsAndBatchesInTheAcquirersTables) {
     EXPECT_LT(0, g_calls.reports);
 }
 
+// The merchant's kit of the test PKI on a data source of its own, for the messages it sends.
+std::string g_sent;
+int KeepSent(setkit::ToolkitAppContext&, void*, const std::uint8_t* bytes, std::uint32_t length) {
+    g_sent.assign(reinterpret_cast<const char*>(bytes), length);
+    return 0;
+}
+
+TEST_F(AcquirerKit, ACaptureTheGatewayAuthorizedIsAnsweredAndKept) {
+    const std::string pki = SETPKI_DIR "/";
+    db_.Close();
+    std::vector<std::string> args{SETKIT_INSTALL, "DSN=AcqServ", "--acquirer", "--iterations",
+                                  "1000"};
+    for (const auto& [flag, file] :
+         std::vector<std::pair<std::string, std::string>>{{"--gateway-key", "gateway.key"},
+                                                          {"--gateway-cert", "gateway.der"},
+                                                          {"--ca-cert", "pca.der"},
+                                                          {"--exchange-key", "gateway.key"},
+                                                          {"--exchange-cert", "gateway.der"},
+                                                          {"--trust-cert", "root.der"},
+                                                          {"--trust-cert", "bca.der"},
+                                                          {"--trust-cert", "gca.der"},
+                                                          {"--trust-cert", "mca.der"},
+                                                          {"--merchant-cert", "merchant42x.der"}}) {
+        args.push_back(flag);
+        args.push_back(pki + file);
+    }
+    ASSERT_EQ(0, win32::run_with_input(SETKIT_INSTALL, args, std::string(kPin) + "\n"));
+
+    // The merchant asks to capture an authorization of its own.
+    {
+        std::ofstream ini(std::getenv("ODBCINI"), std::ios::app);
+        ini << "\n[Merchant]\nDriver=SQLite3\nDatabase=" << (folder_ / "merchant.db").string()
+            << "\n";
+    }
+    gwodbc::CDatabase merchant_db;
+    ASSERT_TRUE(merchant_db.OpenEx("DSN=Merchant"));
+    setkit::Callouts callouts;
+    callouts.send_message = &KeepSent;
+    setkit::ToolkitAppContext merchant;
+    merchant.hdbc = merchant_db.m_hdbc;
+    merchant.callouts = &callouts;
+    ASSERT_EQ(0, setkit::Install(merchant, Bytes("m-pin"), {1000}));
+    setkit::Toolkit* merchant_kit = nullptr;
+    ASSERT_EQ(0, setkit::Startup(merchant, Bytes("m-pin"), merchant_kit));
+    auto file = [&](const std::string& name) {
+        std::ifstream in(pki + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto key = [&](const char* name) {
+        const std::string der = (folder_ / (std::string(name) + ".der")).string();
+        EXPECT_EQ(0, std::system(
+                         ("openssl pkey -in " + pki + name + " -outform DER -out " + der).c_str()));
+        std::ifstream in(der, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string signature_key = key("merchant42.key"), exchange_key = key("merchant42x.key"),
+                      signature = file("merchant42.der"), exchange = file("merchant42x.der"),
+                      gateway = file("gateway.der");
+    std::vector<std::string> chain;
+    for (const char* name : {"mca.der", "gca.der", "bca.der", "root.der"})
+        chain.push_back(file(name));
+    setkit::MerchantCertificates certificates;
+    certificates.key = Bytes(signature_key);
+    certificates.signature = Bytes(signature);
+    certificates.gateway = Bytes(gateway);
+    certificates.key_exchange_key = Bytes(exchange_key);
+    certificates.key_exchange = Bytes(exchange);
+    for (const auto& der : chain) certificates.chain.push_back(Bytes(der));
+    ASSERT_EQ(0, setkit::LoadMerchantCertificates(merchant, merchant_kit, certificates));
+
+    setkit::IssuedAuthorization issued;
+    issued.lid_c.length = issued.lid_m.length = issued.xid.length = issued.auth_rrpid.length = 20;
+    std::memset(issued.lid_c.data, 0x11, 20);
+    std::memset(issued.lid_m.data, 0x12, 20);
+    std::memset(issued.xid.data, 0x13, 20);
+    std::memset(issued.auth_rrpid.data, 0x14, 20);
+    issued.language = "en";
+    issued.currency = 840;
+    issued.amount = 1500;
+    issued.exponent = 2;
+    issued.approval_code = "123456";
+    ASSERT_EQ(0, setkit::StoreAuthRecord(
+                     merchant, {issued.xid, issued.auth_rrpid, issued.lid_m, issued.amount}));
+    setkit::CaptureRequestData capture;
+    capture.lid_c = issued.lid_c;
+    capture.lid_m = issued.lid_m;
+    capture.xid = issued.xid;
+    capture.auth_rrpid = issued.auth_rrpid;
+    capture.language = {1, 2, "en"};
+    capture.merchant_id = {1, 8, "MER-0042"};
+    capture.terminal_id = {1, 8, "00000001"};
+    capture.currency = 840;
+    capture.amount = 1500;
+    capture.exponent = 2;
+    ASSERT_EQ(0, setkit::CaptureRequest(merchant, merchant_kit, capture));
+    setkit::Shutdown(merchant, merchant_kit);
+    merchant_db.Close();
+    ASSERT_FALSE(g_sent.empty());
+
+    // The gateway issued that authorization; the program captures it.
+    ASSERT_TRUE(db_.OpenEx("DSN=AcqServ"));
+    record_.SetConnection(db_.m_hdbc);
+    setkit::AcquirerBook book(context_);
+    ASSERT_EQ(setkit::BookResult::kDone, book.RememberAuthorization(issued));
+    const fs::path msgs = folder_ / "msgs";
+    fs::create_directories(msgs);
+    std::ofstream(msgs / "mer.acq", std::ios::binary) << g_sent;
+    EXPECT_EQ(0, win32::run_with_input(
+                     ACQUIRER_PROGRAM,
+                     {ACQUIRER_PROGRAM, "-", "AcqServ", msgs.string() + "/", "acq", "mer"},
+                     std::string(kPin) + "\n"));
+    std::ifstream in(msgs / "acq.mer", std::ios::binary);
+    const std::string answer((std::istreambuf_iterator<char>(in)), {});
+    setkit::Pool* pool = nullptr;
+    ASSERT_EQ(0, setkit::CreatePool(pool));
+    int kind = 0;
+    setkit::WrapperHeader header;
+    EXPECT_EQ(setkit::kWrapperDecoded, setkit::DecodeWrapper(pool, Bytes(answer), kind, header));
+    setkit::DestroyPool(pool);
+    EXPECT_EQ(setkit::kCapRes, kind);
+    // The capture answered is a row of its own, under the CapRes's RRPID.
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, db_.m_hdbc, &statement);
+    std::string sql = "SELECT caprrpid, msgstate FROM AcqCapTrans";
+    ASSERT_TRUE(
+        SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS)));
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(statement)));
+    char rrpid[64] = {}, state[16] = {};
+    SQLLEN got = 0;
+    SQLGetData(statement, 1, SQL_C_CHAR, rrpid, sizeof rrpid, &got);
+    SQLGetData(statement, 2, SQL_C_CHAR, state, sizeof state, &got);
+    EXPECT_EQ(setkit::IdText(header.rrpid), rrpid);
+    EXPECT_EQ(std::string("CapRes"), std::string(state).substr(0, 6));
+    EXPECT_EQ(SQL_NO_DATA, SQLFetch(statement));
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
+
 }  // namespace
