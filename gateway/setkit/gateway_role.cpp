@@ -87,6 +87,27 @@ struct Call {
         return 0;
     }
 
+    // A sealed body of `choice` (CapReq, BatchAdminReq) opened and its data decoded as `pdu`.
+    template <typename T>
+    std::int32_t OpenSealed(std::span<const std::uint8_t> body, int choice,
+                            const TVKLOID& content_type, EVKLPdu pdu, T*& data,
+                            const std::vector<std::uint8_t>*& merchant, std::string& reason) {
+        TVKLSealedBody* sealed = nullptr;
+        std::vector<std::uint8_t> data_der;
+        if (DecodeInto(pool, VKLMessageBodyType(choice), body, sealed) != kOk) {
+            reason = "not a sealed body";
+            return kSetErrorDecoding;
+        }
+        if (const std::int32_t e = OpenSigned(Span(sealed->tbe), content_type, data_der, merchant,
+                                              reason))
+            return e;
+        if (DecodeInto(pool, VKLPduType(pdu), data_der, data) != kOk) {
+            reason = "data not decoded";
+            return kSetErrorDecoding;
+        }
+        return 0;
+    }
+
     bool Wrap(int kind, const SetId& lid_c, const SetId& lid_m, const SetId& xid,
               const SetId& rrpid, const std::vector<std::uint8_t>& body) {
         WrapperHeader answer;
@@ -186,18 +207,13 @@ bool AnswerAuthReq(Call& call, GatewayBook& book, const GatewayOptions& options,
 
 bool AnswerCapReq(Call& call, GatewayBook& book, const GatewayOptions& options,
                   SetId& first_cap_rrpid, std::span<const std::uint8_t> body) {
-    TVKLSealedBody* sealed = nullptr;
-    if (DecodeInto(call.pool, VKLMessageBodyType(10), body, sealed) != kOk)
-        return call.Refuse(kSetErrorDecoding, "CapReq");
-    std::vector<std::uint8_t> data_der;
+    TVKLCapReqData* data = nullptr;
     const std::vector<std::uint8_t>* merchant = nullptr;
     std::string reason;
-    if (const std::int32_t e = call.OpenSigned(Span(sealed->tbe), VKLASN_id_set_content_CapReqTBS,
-                                               data_der, merchant, reason))
+    if (const std::int32_t e =
+            call.OpenSealed(body, 10, VKLASN_id_set_content_CapReqTBS, eVKLPdu_CapReqData, data,
+                            merchant, reason))
         return call.Refuse(e, "CapReq: " + reason);
-    TVKLCapReqData* data = nullptr;
-    if (DecodeInto(call.pool, VKLPduType(eVKLPdu_CapReqData), data_der, data) != kOk)
-        return call.Refuse(kSetErrorDecoding, "CapReqData");
 
     GatewayCapture answer;
     CopyId(data->transIDs.localID_C, answer.lid_c);
@@ -244,19 +260,12 @@ bool AnswerCapReq(Call& call, GatewayBook& book, const GatewayOptions& options,
 
 bool AnswerBatchAdminReq(Call& call, GatewayBook& book, const GatewayOptions& options,
                          std::span<const std::uint8_t> body) {
-    TVKLSealedBody* sealed = nullptr;
-    if (DecodeInto(call.pool, VKLMessageBodyType(20), body, sealed) != kOk)
-        return call.Refuse(kSetErrorDecoding, "BatchAdminReq");
-    std::vector<std::uint8_t> data_der;
+    TVKLBatchAdminReqData* data = nullptr;
     const std::vector<std::uint8_t>* merchant = nullptr;
     std::string reason;
-    if (const std::int32_t e = call.OpenSigned(Span(sealed->tbe),
-                                               VKLASN_id_set_content_BatchAdminReqData, data_der,
-                                               merchant, reason))
+    if (const std::int32_t e = call.OpenSealed(body, 20, VKLASN_id_set_content_BatchAdminReqData,
+                                               eVKLPdu_BatchAdminReqData, data, merchant, reason))
         return call.Refuse(e, "BatchAdminReq: " + reason);
-    TVKLBatchAdminReqData* data = nullptr;
-    if (DecodeInto(call.pool, VKLPduType(eVKLPdu_BatchAdminReqData), data_der, data) != kOk)
-        return call.Refuse(kSetErrorDecoding, "BatchAdminReqData");
 
     const BatchKey key{Text(data->merchantID), data->batchID};
     std::int32_t error = options.batch_error, number = 0;
@@ -308,12 +317,9 @@ bool GatewayRole::Answer(std::span<const std::uint8_t> wrapped_in,
     GatewayOutcome local;
     GatewayOutcome& result = outcome ? *outcome : local;
     result = GatewayOutcome{};
-    Pool* pool = nullptr;
-    if (CreatePool(pool) != kOk) return false;
-    struct Release {
-        Pool*& pool;
-        ~Release() { DestroyPool(pool); }
-    } release{pool};
+    ScopedPool scoped;
+    if (scoped.Create() != kOk) return false;
+    Pool* pool = scoped.pool;
     int kind = 0;
     WrapperHeader header;
     std::span<const std::uint8_t> body;

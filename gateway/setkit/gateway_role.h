@@ -59,7 +59,9 @@ enum class BookResult {
 };
 
 // What the gateway remembers. One book may serve one role at a time; the role makes no calls
-// from more than one thread unless the caller does.
+// from more than one thread unless the caller does. An approved AuthReq is remembered; a CapReq
+// naming an open batch of its merchant goes under that batch's number, any other capture under
+// a new number; a batch opened takes a new number.
 class GatewayBook {
   public:
     virtual ~GatewayBook() = default;

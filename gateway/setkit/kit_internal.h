@@ -151,6 +151,16 @@ struct Param {
 bool Execute(SQLHDBC connection, const std::string& sql, const std::vector<Param>& params,
              SQLLEN* rows = nullptr);
 
+// A pool destroyed at scope end.
+struct ScopedPool {
+    Pool* pool = nullptr;
+    int Create() { return CreatePool(pool); }
+    ScopedPool() = default;
+    ScopedPool(const ScopedPool&) = delete;
+    ScopedPool& operator=(const ScopedPool&) = delete;
+    ~ScopedPool() { DestroyPool(pool); }
+};
+
 // Decodes `bytes` as `type` into the pool: 0, SE_Memory, SE_ASN1Decoding.
 int DecodeValue(Pool* pool, const vklasn::Type* type, std::span<const std::uint8_t> bytes,
                 void*& value);

@@ -689,12 +689,9 @@ int ProcessMessage(ToolkitAppContext& context, const Toolkit* handle,
                    std::span<const std::uint8_t> message, ProcessStatus& status) {
     status = ProcessStatus{};
     if (!handle) return SE_Interface;
-    Pool* pool = nullptr;
-    if (CreatePool(pool) != kOk) return SE_Memory;
-    struct Release {
-        Pool*& pool;
-        ~Release() { DestroyPool(pool); }
-    } release{pool};
+    ScopedPool scoped;
+    if (scoped.Create() != kOk) return SE_Memory;
+    Pool* pool = scoped.pool;
 
     int kind = 0;
     WrapperHeader header;
@@ -738,12 +735,9 @@ int CaptureRequest(ToolkitAppContext& context, const Toolkit* handle,
         !HasText(request.language) || request.language.length > 35 ||
         !HasText(request.merchant_id))
         return errors.Push(SE_InputData, "CapReq");
-    Pool* pool = nullptr;
-    if (CreatePool(pool) != kOk) return errors.Push(SE_Memory, "CapReq");
-    struct Release {
-        Pool*& pool;
-        ~Release() { DestroyPool(pool); }
-    } release{pool};
+    ScopedPool scoped;
+    if (scoped.Create() != kOk) return errors.Push(SE_Memory, "CapReq");
+    Pool* pool = scoped.pool;
     // Only an authorization this kit asked for, of this transaction, is captured.
     AuthRecord* auth = nullptr;
     int not_found = 0;

@@ -22,6 +22,7 @@
 #include "capture_fsm.h"
 #include "db/recordsets.h"
 #include "forward_db/data_source.h"
+#include "gateway_link.h"
 #include "jlt_service.h"
 #include "jw_listening_socket.h"
 #include "lid_status.h"
@@ -937,7 +938,7 @@ struct Child {
     pid_t pid = -1;
     int in = -1, out = -1, err = -1;
 
-    explicit Child(std::vector<std::string> args) {
+    explicit Child(std::vector<std::string> args, const char* program = MSGWORKER_PROGRAM) {
         int in_pipe[2], out_pipe[2], err_pipe[2];
         EXPECT_EQ(0, ::pipe(in_pipe));
         EXPECT_EQ(0, ::pipe(out_pipe));
@@ -950,10 +951,10 @@ struct Child {
             for (int fd :
                  {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
                 ::close(fd);
-            std::vector<char*> argv{const_cast<char*>(MSGWORKER_PROGRAM)};
+            std::vector<char*> argv{const_cast<char*>(program)};
             for (auto& arg : args) argv.push_back(arg.data());
             argv.push_back(nullptr);
-            ::execv(MSGWORKER_PROGRAM, argv.data());
+            ::execv(program, argv.data());
             ::_exit(127);
         }
         ::close(in_pipe[0]);
@@ -1366,8 +1367,7 @@ class Purchase : public MsgWorker {
     }
     // The PReq of `purchase_` in a wrapper, its PI holding the card number.
     std::string PReq() {
-        const std::string pi = "PAN 4111111111111111 EXP 2812";
-        purchase_.pi_data = Bytes(pi);
+        purchase_.pi_data = Bytes(pi_);
         purchase_.key = Bytes(cardholder_key_);
         purchase_.gateway = Bytes(gateway_);
         purchase_.certificates = {Bytes(cardholder_), Bytes(cca_)};
@@ -1405,17 +1405,12 @@ class Purchase : public MsgWorker {
             while (accepted < 0 && !done) accepted = gateway.Accept();
             if (accepted < 0) return;
             JwTalkingSocket socket(accepted, nullptr);
-            unsigned char* bytes = nullptr;
-            unsigned long length = 0;
-            if (socket.nReadIPC(&bytes, &length, 10) == JwTalkingSocket::kReadDone)
-                to_gateway.assign(reinterpret_cast<char*>(bytes), length);
-            delete[] bytes;
+            setgateway::Request request;
+            if (setgateway::ReadRequest(socket, 10, request) == JwTalkingSocket::kReadDone)
+                to_gateway = request.frame;
             if (answer_ && !to_gateway.empty()) {
-                const std::string res = answer_(Sub(*Parse(to_gateway), 1));
-                if (!res.empty()) {
-                    const std::string frame = Payload(*Request(53, {{1, res}}));
-                    socket.bWriteIPC(frame.data(), frame.size());
-                }
+                const std::string res = answer_(request.set_message);
+                if (!res.empty()) setgateway::WriteAnswer(socket, Bytes(res));
             }
             socket.Close();
         });
@@ -1463,6 +1458,8 @@ class Purchase : public MsgWorker {
     }
     using SetId = setkit::SetId;
     bool signed_by_cardholder_ = false;
+    // The payment instruction only the gateway reads.
+    std::string pi_ = setkit::PaymentInstructionText("4111111111111111", "2812");
 
     setkit::CardholderPurchase purchase_;
     std::string cardholder_key_, cardholder_, cca_, gateway_;
@@ -1683,15 +1680,9 @@ TEST_F(Purchase, ACardholderGoneBeforeItsApprovedReplyLeavesTheTransactionUncapt
         while (from_merchant < 0 && !done) from_merchant = gateway.Accept();
         if (from_merchant < 0) return;
         JwTalkingSocket socket(from_merchant, nullptr);
-        unsigned char* bytes = nullptr;
-        unsigned long length = 0;
-        std::string request;
-        if (socket.nReadIPC(&bytes, &length, 10) == JwTalkingSocket::kReadDone)
-            request.assign(reinterpret_cast<char*>(bytes), length);
-        delete[] bytes;
-        if (request.empty()) return;
-        const std::string frame = Payload(*Request(53, {{1, answer_(Sub(*Parse(request), 1))}}));
-        socket.bWriteIPC(frame.data(), frame.size());
+        setgateway::Request request;
+        if (setgateway::ReadRequest(socket, 10, request) != JwTalkingSocket::kReadDone) return;
+        setgateway::WriteAnswer(socket, Bytes(answer_(request.set_message)));
         socket.Close();
     });
     slot_.socket = accepted;
@@ -2469,3 +2460,125 @@ TEST_F(Purchase, ACaptureTheGatewayNeverTakesOrOfTwoAuthorizationsFails) {
     EXPECT_TRUE(Has(second, 670));
     EXPECT_FALSE(Has(second, 607));
 }
+
+namespace {
+
+// zov-setgateway as a child on a free port, in the role of the worker's payment gateway.
+struct SetGateway {
+    explicit SetGateway(std::vector<std::string> args)
+        : child(
+              [&] {
+                  args.insert(args.begin(), {"--port", "0"});
+                  return args;
+              }(),
+              SETGATEWAY_PROGRAM) {
+        std::string line;
+        char c = 0;
+        while (::read(child.out, &c, 1) == 1 && c != '\n') line += c;
+        const std::string ready = "zov-setgateway ready on port ";
+        EXPECT_EQ(0u, line.rfind(ready, 0)) << line;
+        port = line.size() > ready.size() ? std::stoi(line.substr(ready.size())) : 0;
+        const std::string key = "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion";
+        registry::write_integer(kHive, key, "PGwyPort", port);
+        registry::write_string(kHive, key, "PGwyHost", "127.0.0.1");
+    }
+    // What it printed until stopped: one line per frame.
+    std::vector<std::string> Stop() {
+        ::kill(child.pid, SIGTERM);
+        child.Wait();
+        std::istringstream in(Child::ReadAll(child.out));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    Child child;
+    int port = 0;
+};
+
+// The simulated gateway answers the worker's AuthReq by the card's last digit; the worker's
+// reply, its transaction and its order follow.
+TEST_F(Purchase, SetgatewayAuthorizesByTheCardsLastDigit) {
+    const struct {
+        const char* what;
+        const char* pan;
+        std::vector<std::string> args;
+        unsigned reply;
+        const char* flag;
+        const char* approval;
+        short status;
+    } cases[] = {
+        {"an odd last digit", "4111111111111111", {}, 3, "0", "123456", 1},
+        {"an even last digit", "4000000000000002", {}, 3, "1", "      ", 2},
+        {"a seven-character code", "4111111111111111", {"--approval-code", "1234567"}, 46,
+         nullptr, nullptr, 0},
+    };
+    std::uint8_t n = 0;
+    for (const auto& c : cases) {
+        if (n) {
+            db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 0");
+            InitiatePurchase();
+        }
+        purchase_.rrpid.data[0] = static_cast<std::uint8_t>(0x50 + ++n);
+        pi_ = setkit::PaymentInstructionText(c.pan, "2812");
+        SetGateway gateway(c.args);
+        Records();
+        auto reply = Parse(Exchange(Payload(*Request(42, {{1, PReq()}}))));
+        const std::vector<int> ids = Ids();
+        const std::vector<std::string> seen = gateway.Stop();
+        ASSERT_EQ(1u, seen.size()) << c.what;
+        EXPECT_EQ(0u, seen[0].rfind("52 bin=42 AuthReq -> AuthRes code=", 0)) << seen[0];
+        EXPECT_EQ(std::string::npos, seen[0].find(c.pan)) << seen[0];
+        ASSERT_EQ(c.reply, reply->GetMessageA()) << c.what;
+        if (c.reply != 3) {
+            EXPECT_TRUE(Has(ids, 636)) << c.what;
+            continue;
+        }
+        EXPECT_EQ(c.flag, Sub(*reply, 16)) << c.what;
+        EXPECT_EQ(c.approval, Sub(*reply, 17).substr(0, 6)) << c.what;
+        EXPECT_EQ(c.status, Status(Lid(7))) << c.what;
+    }
+}
+
+// A PReq sent twice reaches the gateway once: the second is refused before any 52.
+TEST_F(Purchase, SetgatewaySeesOneAuthReqForAPReqSentTwice) {
+    SetGateway gateway({});
+    const std::string preq = PReq();
+    EXPECT_EQ(3u, Parse(Exchange(Payload(*Request(42, {{1, preq}}))))->GetMessageA());
+    Records();
+    EXPECT_EQ(46u, Parse(Exchange(Payload(*Request(42, {{1, preq}}))))->GetMessageA());
+    EXPECT_TRUE(Has(Ids(), 647));
+    const std::vector<std::string> seen = gateway.Stop();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(0u, seen[0].rfind("52 bin=42 AuthReq -> AuthRes code=0 ", 0)) << seen[0];
+}
+
+// A gateway that never answers, or answers after the worker stopped waiting, ends the purchase
+// with 46; one that answers late but in time approves it.
+TEST_F(Purchase, SetgatewaySilenceAndLatenessMeetTheWorkersReadTimeout) {
+    registry::write_integer(kHive, "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion",
+                            "JltReadFromPGwyTimeout", 1);
+    const struct {
+        std::vector<std::string> args;
+        unsigned reply;
+    } cases[] = {
+        {{"--silent"}, 46},
+        {{"--late", "2500"}, 46},
+        {{"--late", "200"}, 3},
+    };
+    std::uint8_t n = 0;
+    for (const auto& c : cases) {
+        if (n) {
+            db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 0");
+            InitiatePurchase();
+        }
+        purchase_.rrpid.data[0] = static_cast<std::uint8_t>(0x58 + ++n);
+        SetGateway gateway(c.args);
+        Records();
+        auto reply = Parse(Exchange(Payload(*Request(42, {{1, PReq()}}))));
+        EXPECT_EQ(c.reply, reply->GetMessageA()) << c.args[0];
+        EXPECT_EQ(c.reply == 46, Has(Ids(), 581)) << c.args[0];
+        gateway.Stop();
+    }
+}
+
+}  // namespace
