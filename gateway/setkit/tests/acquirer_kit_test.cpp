@@ -45,6 +45,29 @@ std::vector<std::string> Columns(SQLHDBC connection, const std::string& table) {
     return columns;
 }
 
+// The rows a query returns, each its columns as text joined by "|".
+std::vector<std::string> Rows(SQLHDBC connection, std::string sql) {
+    std::vector<std::string> rows;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+    SQLSMALLINT columns = 0;
+    if (SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS)) &&
+        SQL_SUCCEEDED(SQLNumResultCols(statement, &columns)))
+        while (SQL_SUCCEEDED(SQLFetch(statement))) {
+            std::string row;
+            for (SQLSMALLINT c = 1; c <= columns; ++c) {
+                char text[256] = {};
+                SQLLEN got = 0;
+                SQLGetData(statement, static_cast<SQLUSMALLINT>(c), SQL_C_CHAR, text, sizeof text,
+                           &got);
+                row += (c > 1 ? "|" : "") + std::string(text);
+            }
+            rows.push_back(row);
+        }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    return rows;
+}
+
 struct Calls {
     int reports = 0, checks = 0;
     SQLRETURN last_code = 0;
@@ -306,13 +329,13 @@ TEST_F(AcquirerKit, TheBookKeepsAuthorizationsAndBatchesInTheAcquirersTables) {
 }
 
 // The merchant's kit of the test PKI on a data source of its own, for the messages it sends.
-std::string g_sent;
+std::vector<std::string> g_sent;
 int KeepSent(setkit::ToolkitAppContext&, void*, const std::uint8_t* bytes, std::uint32_t length) {
-    g_sent.assign(reinterpret_cast<const char*>(bytes), length);
+    g_sent.emplace_back(reinterpret_cast<const char*>(bytes), length);
     return 0;
 }
 
-TEST_F(AcquirerKit, ACaptureTheGatewayAuthorizedIsAnsweredAndKept) {
+TEST_F(AcquirerKit, CapturesAndBatchesOfTheMerchantAreAnsweredAndKept) {
     const std::string pki = SETPKI_DIR "/";
     db_.Close();
     std::vector<std::string> args{SETKIT_INSTALL, "DSN=AcqServ", "--acquirer", "--iterations",
@@ -399,47 +422,59 @@ TEST_F(AcquirerKit, ACaptureTheGatewayAuthorizedIsAnsweredAndKept) {
     capture.currency = 840;
     capture.amount = 1500;
     capture.exponent = 2;
+    g_sent.clear();
     ASSERT_EQ(0, setkit::CaptureRequest(merchant, merchant_kit, capture));
+    setkit::BatchAdminRequestData batch;
+    batch.batch_id = 7;
+    batch.merchant_id = capture.merchant_id;
+    batch.terminal_id = capture.terminal_id;
+    batch.brand_id = {1, 4, "VISA"};
+    batch.acquirer_bin = {1, 6, "000042"};
+    for (const std::int32_t operation : {setkit::kBatchOpen, setkit::kBatchClose}) {
+        batch.operation = operation;
+        ASSERT_EQ(0, setkit::BatchAdminRequest(merchant, merchant_kit, batch));
+    }
     setkit::Shutdown(merchant, merchant_kit);
     merchant_db.Close();
-    ASSERT_FALSE(g_sent.empty());
+    const std::vector<std::string> sent = g_sent;
+    ASSERT_EQ(3u, sent.size());
 
     // The gateway issued that authorization; the program captures it.
     ASSERT_TRUE(db_.OpenEx("DSN=AcqServ"));
     record_.SetConnection(db_.m_hdbc);
     setkit::AcquirerBook book(context_);
     ASSERT_EQ(setkit::BookResult::kDone, book.RememberAuthorization(issued));
+    // What the program answers to a message: the answer's kind and wrapper header.
     const fs::path msgs = folder_ / "msgs";
     fs::create_directories(msgs);
-    std::ofstream(msgs / "mer.acq", std::ios::binary) << g_sent;
-    EXPECT_EQ(0, win32::run_with_input(
-                     ACQUIRER_PROGRAM,
-                     {ACQUIRER_PROGRAM, "-", "AcqServ", msgs.string() + "/", "acq", "mer"},
-                     std::string(kPin) + "\n"));
-    std::ifstream in(msgs / "acq.mer", std::ios::binary);
-    const std::string answer((std::istreambuf_iterator<char>(in)), {});
-    setkit::Pool* pool = nullptr;
-    ASSERT_EQ(0, setkit::CreatePool(pool));
-    int kind = 0;
+    auto through = [&](const std::string& message, setkit::WrapperHeader& header) {
+        std::ofstream(msgs / "mer.acq", std::ios::binary) << message;
+        EXPECT_EQ(0, win32::run_with_input(
+                         ACQUIRER_PROGRAM,
+                         {ACQUIRER_PROGRAM, "-", "AcqServ", msgs.string() + "/", "acq", "mer"},
+                         std::string(kPin) + "\n"));
+        std::ifstream in(msgs / "acq.mer", std::ios::binary);
+        const std::string answer((std::istreambuf_iterator<char>(in)), {});
+        setkit::Pool* pool = nullptr;
+        EXPECT_EQ(0, setkit::CreatePool(pool));
+        int kind = 0;
+        setkit::DecodeWrapper(pool, Bytes(answer), kind, header);
+        setkit::DestroyPool(pool);
+        return kind;
+    };
     setkit::WrapperHeader header;
-    EXPECT_EQ(setkit::kWrapperDecoded, setkit::DecodeWrapper(pool, Bytes(answer), kind, header));
-    setkit::DestroyPool(pool);
-    EXPECT_EQ(setkit::kCapRes, kind);
+    EXPECT_EQ(setkit::kCapRes, through(sent[0], header));
     // The capture answered is a row of its own, under the CapRes's RRPID.
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_STMT, db_.m_hdbc, &statement);
-    std::string sql = "SELECT caprrpid, msgstate FROM AcqCapTrans";
-    ASSERT_TRUE(
-        SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS)));
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(statement)));
-    char rrpid[64] = {}, state[16] = {};
-    SQLLEN got = 0;
-    SQLGetData(statement, 1, SQL_C_CHAR, rrpid, sizeof rrpid, &got);
-    SQLGetData(statement, 2, SQL_C_CHAR, state, sizeof state, &got);
-    EXPECT_EQ(setkit::IdText(header.rrpid), rrpid);
-    EXPECT_EQ(std::string("CapRes"), std::string(state).substr(0, 6));
-    EXPECT_EQ(SQL_NO_DATA, SQLFetch(statement));
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    EXPECT_EQ(std::vector<std::string>{setkit::IdText(header.rrpid) + "|CapRes"},
+              Rows(db_.m_hdbc, "SELECT caprrpid, msgstate FROM AcqCapTrans"));
+
+    // The merchant's batch opens and closes in AcqBacthAdmin.
+    for (const auto& [message, state] :
+         std::vector<std::pair<std::string, std::string>>{{sent[1], "open"}, {sent[2], "closed"}}) {
+        EXPECT_EQ(setkit::kBatchAdminRes, through(message, header)) << state;
+        EXPECT_EQ(std::vector<std::string>{"7|MER-0042|" + state},
+                  Rows(db_.m_hdbc, "SELECT batchid, mertermidasn1, msg_state FROM AcqBacthAdmin"));
+    }
 }
 
 }  // namespace
