@@ -21,7 +21,15 @@ if [ "$action" = stop ]; then
   status=0
   for pid in $(cat services.pids); do
     kill -TERM "$pid" 2>/dev/null || continue
+    # A service that has not ended 30 s after its stop is killed.
+    i=0
     while [ -d "/proc/$pid" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$pid/stat" 2>/dev/null; do
+      i=$((i + 1))
+      if [ $i -gt 300 ]; then
+        kill -KILL "$pid" 2>/dev/null
+        status=1
+        break
+      fi
       sleep 0.1
     done
   done
@@ -124,7 +132,7 @@ set_values "$front" dword ListenPortNo 0 MaxConnThreadsAllowed 8 MaxMsgThreadsAl
   PaymentServicePortNo "$acq_port" PaymentServiceTimeOut 60 \
   PaymentServiceMaxResponseLen 99999 DebugLoopbackIfNoResponse 0
 set_values "$front" sz GreetingNoChallengeMsg '+OK|FrontServ ready|' \
-  PaymentServiceHostName 127.0.0.1 LogGroup LOGDEBUG
+  PaymentServiceHostName 127.0.0.1 LogGroup LOGDEBUG ListenAddress 127.0.0.1
 "$build/gateway/services/FrontServ" run > frontserv.out 2>&1 < /dev/null &
 pid=$!
 pids="$pids $pid"
