@@ -1,10 +1,11 @@
-// acquirer PIN|- DSN FOLDER OWN OTHER
+// acquirer - DSN FOLDER OWN OTHER
 //
 // The acquirer program of the payment service's exchange: starts the acquirer kit on the data
-// source with the PIN ("-": the PIN is the first line of standard input, so that it never shows
-// in a process list), reads the request "OTHER.OWN" in FOLDER, answers it in the gateway role and
-// leaves the answer in "OWN.OTHER" there before it exits. Exit 0 answered; 1 the kit did not
-// start; 2 usage; 3 no request; 4 the answer was not written.
+// source with the PIN, the first line of standard input (the word "-" stands in the PIN's
+// place, so that it never shows in a process list), reads the request "OTHER.OWN" in FOLDER,
+// answers it in the gateway role and leaves the answer in "OWN.OTHER" there before it exits.
+// Exit 0 answered; 1 the kit did not start; 2 usage; 3 no request; 4 the answer was not
+// written.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -59,15 +60,17 @@ std::string Answer(const setkit::SA_AppContext& context, setkit::SA_Handle kit,
 int main(int argc, char** argv) {
     ::umask(077);
     if (argc != 6) {
-        std::fprintf(stderr, "Usage: %s PIN|- DSN FOLDER OWN OTHER\n", argv[0]);
+        std::fprintf(stderr, "Usage: %s - DSN FOLDER OWN OTHER (the PIN on standard input)\n",
+                     argv[0]);
+        return 2;
+    }
+    // A PIN given as a word would show in every process list: only "-" is taken.
+    if (std::string(argv[1]) != "-") {
+        std::fprintf(stderr, "acquirer: the PIN is read from standard input; give \"-\"\n");
         return 2;
     }
     setkit::PinText pin;
-    if (std::string(argv[1]) == "-") {
-        if (!setkit::ReadPinLine(pin, nullptr)) pin.Wipe();
-    } else {
-        pin.text = argv[1];
-    }
+    if (!setkit::ReadPinLine(pin, nullptr)) pin.Wipe();
     const std::string dsn = argv[2], folder = argv[3], own = argv[4], other = argv[5];
 
     gwodbc::CDatabase database;

@@ -221,6 +221,10 @@ TEST_F(AcquirerKit, ProgramStartsWithThePinOnItsInputAndAnswersInTheFolder) {
     fs::remove(msgs / "mer.acq");
     EXPECT_EQ(3, win32::run_with_input(ACQUIRER_PROGRAM, args, std::string(kPin) + "\n"));
     EXPECT_EQ(2, win32::run_with_input(ACQUIRER_PROGRAM, {ACQUIRER_PROGRAM, "-"}, ""));
+    // The PIN as a word would show in the process list: refused.
+    EXPECT_EQ(2,
+              win32::run_with_input(ACQUIRER_PROGRAM,
+                                    {ACQUIRER_PROGRAM, kPin, "AcqServ", folder, "acq", "mer"}, ""));
 }
 
 TEST_F(AcquirerKit, TheGatewaysKeysAndCertificatesComeBackAtStartup) {
