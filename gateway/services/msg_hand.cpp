@@ -281,10 +281,14 @@ bool Toolkit::StartToolkit(const std::string& pin) {
         return false;
     }
     scope.context.connection = database.get();
-    setkit::ToolkitAppContext context;
-    context.hdbc = database->m_hdbc;
-    const int status = setkit::Startup(
-        context, {reinterpret_cast<const std::uint8_t*>(pin.data()), pin.size()}, handle_);
+    // The kit's database module reports on this thread's context log.
+    setkit::SA_SetDatabaseCallbacks({&ReportOdbcError, &CheckNoData});
+    setkit::SA_DbRecord record;
+    record.SetConnection(database->m_hdbc);
+    setkit::SA_AppContext context;
+    context.database = &record;
+    const setkit::SA_Pin kit_pin{pin.data(), pin.size()};
+    const int status = setkit::SA_Startup(&context, &kit_pin, &handle_);
     if (status != 0)
         log_.eWrite(JwLog::kError, 4, 3022, "MsgHand", std::to_string(__LINE__), "SA_Startup",
                     std::to_string(status));
@@ -308,9 +312,11 @@ bool Toolkit::StopToolkit() {
     int status = -1;
     auto database = pool_.Take(log_, config_.szSQLOpenString);
     if (database) {
-        setkit::ToolkitAppContext context;
-        context.hdbc = database->m_hdbc;
-        status = setkit::Shutdown(context, handle_);
+        setkit::SA_DbRecord record;
+        record.SetConnection(database->m_hdbc);
+        setkit::SA_AppContext context;
+        context.database = &record;
+        status = setkit::SA_Shutdown(&context, &handle_);
         if (status != 0)
             log_.eWrite(JwLog::kError, 4, 3022, "MsgHand", std::to_string(__LINE__),
                         "SA_Shutdown", std::to_string(status));

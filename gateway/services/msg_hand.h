@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "odbc/database.h"
-#include "setkit/setkit.h"
+#include "setkit/acquirer_kit.h"
 
 class JwLog;
 
@@ -41,11 +41,7 @@ struct CPayMsgConfig {
     DWORD dwSetTimeZone = 0;
 };
 
-// The kit's database record: nine words, the fifth the connection handle.
-struct ToolkitDbRecord {
-    void* words[9] = {};
-    SQLHDBC Connection() const { return static_cast<SQLHDBC>(words[4]); }
-};
+using ToolkitDbRecord = setkit::SA_DbRecord;
 
 // Open connections to the acquirer database, each tested before it is handed out.
 class ConnectionPool {
@@ -110,7 +106,7 @@ class Toolkit {
     CPayMsgConfig config_;
     ConnectionPool pool_;
     void* module_ = nullptr;
-    setkit::Toolkit* handle_ = nullptr;
+    setkit::SA_Handle handle_ = nullptr;
     bool running_ = false;
 };
 

@@ -47,13 +47,15 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// A line ends at its newline, or at the zero byte that ends the front-end service's greeting.
 std::string LineOf(const std::string& bytes) {
-    const auto end = bytes.find('\n');
+    const auto end = bytes.find_first_of(std::string_view("\n\0", 2));
     return end == std::string::npos ? bytes : bytes.substr(0, end + 1);
 }
 
 std::string WithoutLineEnd(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '\0'))
+        text.pop_back();
     return text;
 }
 

@@ -6,9 +6,9 @@
 #include <sqlext.h>
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "odbc/odbc.h"
-
 
 namespace setkit::internal {
 
@@ -172,14 +171,64 @@ bool Execute(SQLHDBC connection, const std::string& sql, const std::vector<Param
         if (!SQL_SUCCEEDED(SQLBindParameter(
                 statement.handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
                 p.binary ? SQL_C_BINARY : SQL_C_CHAR, p.binary ? SQL_LONGVARBINARY : SQL_VARCHAR,
-                std::max<SQLULEN>(p.bytes.size(), 1), 0, Chars(p.bytes), lengths[i],
-                &lengths[i])))
+                std::max<SQLULEN>(p.bytes.size(), 1), 0, Chars(p.bytes), lengths[i], &lengths[i])))
             return false;
     }
     const SQLRETURN r = SQLExecDirect(statement.handle, Chars(sql), SQL_NTS);
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) return false;
     if (rows && !SQL_SUCCEEDED(SQLRowCount(statement.handle, rows))) *rows = 0;
     return true;
+}
+
+int OpenConfigRow(std::span<const std::uint8_t> pin, const std::string& salt_text,
+                  const std::vector<std::uint8_t>& sealed, std::uint8_t* plain, std::size_t size) {
+    unsigned iterations = 0;
+    std::vector<std::uint8_t> salt;
+    if (!ParseSalt(salt_text, iterations, salt)) return SE_Config;
+    Secret key;
+    if (!DeriveKey(pin, salt, iterations, key)) return SE_Memory;
+    return Open(key, salt_text, sealed, plain, size) ? kOk : SE_Startup;
+}
+
+int WriteConfigRow(SQLHDBC connection, std::span<const std::uint8_t> pin, unsigned iterations,
+                   std::string* error, std::span<const std::uint8_t> more) {
+    std::uint8_t salt[kSaltSize];
+    Secret master, key;
+    if (RAND_bytes(salt, sizeof salt) != 1 || RAND_bytes(master.bytes, kKeySize) != 1)
+        return SE_Startup;
+    const std::string salt_text = SaltText(iterations, salt);
+    std::vector<std::uint8_t> sealed, plain(master.bytes, master.bytes + kKeySize);
+    plain.insert(plain.end(), more.begin(), more.end());
+    const bool made =
+        DeriveKey(pin, std::vector<std::uint8_t>(salt, salt + kSaltSize), iterations, key) &&
+        Seal(key, salt_text, plain.data(), plain.size(), sealed);
+    OPENSSL_cleanse(plain.data(), plain.size());
+    if (!made) return SE_Memory;
+
+    Statement statement(connection);
+    if (statement.handle == SQL_NULL_HSTMT) return SE_DatabaseError;
+    std::string insert =
+        "INSERT INTO Config (creationdate, lastupdatedate, masterkeysalt, encrypteddata) "
+        "VALUES (?, ?, ?, ?)";
+    SQLINTEGER now = static_cast<SQLINTEGER>(std::time(nullptr));
+    SQLLEN now_length = 0, salt_length = static_cast<SQLLEN>(salt_text.size()),
+           sealed_length = static_cast<SQLLEN>(sealed.size());
+    const bool bound =
+        SQL_SUCCEEDED(SQLBindParameter(statement.handle, 1, SQL_PARAM_INPUT, SQL_C_SLONG,
+                                       SQL_INTEGER, 0, 0, &now, 0, &now_length)) &&
+        SQL_SUCCEEDED(SQLBindParameter(statement.handle, 2, SQL_PARAM_INPUT, SQL_C_SLONG,
+                                       SQL_INTEGER, 0, 0, &now, 0, &now_length)) &&
+        SQL_SUCCEEDED(SQLBindParameter(statement.handle, 3, SQL_PARAM_INPUT, SQL_C_CHAR,
+                                       SQL_VARCHAR, 56, 0, Chars(salt_text), salt_length,
+                                       &salt_length)) &&
+        SQL_SUCCEEDED(SQLBindParameter(statement.handle, 4, SQL_PARAM_INPUT, SQL_C_BINARY,
+                                       SQL_LONGVARBINARY, sealed.size(), 0, sealed.data(),
+                                       sealed_length, &sealed_length));
+    if (!bound || !SQL_SUCCEEDED(SQLExecDirect(statement.handle, Chars(insert), SQL_NTS))) {
+        if (error) *error = "Config: " + Reasons(statement.handle, connection);
+        return SE_DatabaseError;
+    }
+    return kOk;
 }
 
 }  // namespace setkit::internal

@@ -79,6 +79,15 @@ bool ReadColumn(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT type,
 std::string TypeName(SQLHDBC connection, SQLSMALLINT sql_type);
 std::string LongBinaryType(SQLHDBC connection);
 bool Run(SQLHDBC connection, const std::string& sql, std::string* error);
+// Opens the sealed data of a Config row with the key the PIN derives under the row's salt text
+// into `size` bytes: 0, SE_Config for a salt text the kit did not write, SE_Memory, SE_Startup
+// when it does not open (another PIN, a changed row).
+int OpenConfigRow(std::span<const std::uint8_t> pin, const std::string& salt_text,
+                  const std::vector<std::uint8_t>& sealed, std::uint8_t* plain, std::size_t size);
+// The Config row: a new master key, and `more` after it, sealed under a key derived from the PIN
+// in `iterations` rounds. 0, SE_Startup without random bytes, SE_Memory, SE_DatabaseError.
+int WriteConfigRow(SQLHDBC connection, std::span<const std::uint8_t> pin, unsigned iterations,
+                   std::string* error, std::span<const std::uint8_t> more = {});
 // Reads what LoadMerchantCertificates stored; a kit without them starts all the same. 0 or
 // SE_DatabaseError, SE_LoadKeySet when the sealed key does not open.
 int ReadMerchantCertificates(SQLHDBC connection, Toolkit& kit);
@@ -126,8 +135,8 @@ int PaymentChallenge(SQLHDBC connection, const SetId& lid_m, SetId& chall_m, int
 int StorePurchase(SQLHDBC connection, const PurchaseData& purchase, const SetId& preq_rrpid);
 // Sets the completion of the XID's purchase and reads what its PRes answers: the PReq's RRPID
 // and the cardholder's challenge. 0 (`not_found` 1 without the records), SE_DatabaseError.
-int CompletePurchase(SQLHDBC connection, const SetId& xid, int completion_code,
-                     SetId& preq_rrpid, SetId& chall_c, int& not_found);
+int CompletePurchase(SQLHDBC connection, const SetId& xid, int completion_code, SetId& preq_rrpid,
+                     SetId& chall_c, int& not_found);
 // A SET identifier of up to 20 bytes from its octets, and back; an encoded value as an open type
 // (the bytes stay the caller's).
 void CopyId(const TVKLOctets& octets, SetId& id);

@@ -43,14 +43,10 @@ int Startup(const ToolkitAppContext& context, std::span<const std::uint8_t> pin,
     if (SQLFetch(statement.handle) != SQL_NO_DATA) return SE_Config;
 
     const std::string salt_text(salt_column.begin(), salt_column.end());
-    unsigned iterations = 0;
-    std::vector<std::uint8_t> salt;
-    if (!ParseSalt(salt_text, iterations, salt)) return SE_Config;
-    Secret key;
-    if (!DeriveKey(pin, salt, iterations, key)) return SE_Memory;
     auto kit = std::unique_ptr<Toolkit>(new (std::nothrow) Toolkit);
     if (!kit) return SE_Memory;
-    if (!Open(key, salt_text, sealed, kit->master_key, kKeySize)) return SE_Startup;
+    if (const int opened = OpenConfigRow(pin, salt_text, sealed, kit->master_key, kKeySize))
+        return opened;
     if (const int loaded = ReadMerchantCertificates(context.hdbc, *kit); loaded != kOk)
         return loaded;
     handle = kit.release();
@@ -133,41 +129,7 @@ int Install(const ToolkitAppContext& context, std::span<const std::uint8_t> pin,
         }
     }
 
-    std::uint8_t salt[kSaltSize];
-    Secret master, key;
-    if (RAND_bytes(salt, sizeof salt) != 1 || RAND_bytes(master.bytes, kKeySize) != 1)
-        return SE_Startup;
-    const std::string salt_text = SaltText(options.iterations, salt);
-    std::vector<std::uint8_t> sealed;
-    if (!DeriveKey(pin, std::vector<std::uint8_t>(salt, salt + kSaltSize), options.iterations,
-                   key) ||
-        !Seal(key, salt_text, master.bytes, kKeySize, sealed))
-        return SE_Memory;
-
-    Statement statement(context.hdbc);
-    if (statement.handle == SQL_NULL_HSTMT) return SE_DatabaseError;
-    std::string insert =
-        "INSERT INTO Config (creationdate, lastupdatedate, masterkeysalt, encrypteddata) "
-        "VALUES (?, ?, ?, ?)";
-    SQLINTEGER now = static_cast<SQLINTEGER>(std::time(nullptr));
-    SQLLEN now_length = 0, salt_length = static_cast<SQLLEN>(salt_text.size()),
-           sealed_length = static_cast<SQLLEN>(sealed.size());
-    const bool bound =
-        SQL_SUCCEEDED(SQLBindParameter(statement.handle, 1, SQL_PARAM_INPUT, SQL_C_SLONG,
-                                       SQL_INTEGER, 0, 0, &now, 0, &now_length)) &&
-        SQL_SUCCEEDED(SQLBindParameter(statement.handle, 2, SQL_PARAM_INPUT, SQL_C_SLONG,
-                                       SQL_INTEGER, 0, 0, &now, 0, &now_length)) &&
-        SQL_SUCCEEDED(SQLBindParameter(statement.handle, 3, SQL_PARAM_INPUT, SQL_C_CHAR,
-                                       SQL_VARCHAR, 56, 0, Chars(salt_text), salt_length,
-                                       &salt_length)) &&
-        SQL_SUCCEEDED(SQLBindParameter(statement.handle, 4, SQL_PARAM_INPUT, SQL_C_BINARY,
-                                       SQL_LONGVARBINARY, sealed.size(), 0, sealed.data(),
-                                       sealed_length, &sealed_length));
-    if (!bound || !SQL_SUCCEEDED(SQLExecDirect(statement.handle, Chars(insert), SQL_NTS))) {
-        if (error) *error = "Config: " + Reasons(statement.handle, context.hdbc);
-        return SE_DatabaseError;
-    }
-    return kOk;
+    return WriteConfigRow(context.hdbc, pin, options.iterations, error);
 }
 
 }  // namespace setkit

@@ -1,15 +1,22 @@
-// setkit_install CONNECT-STRING [--pin-file FILE] [--schema FILE] [--iterations N]
+// setkit_install CONNECT-STRING [--pin-file FILE] [--schema FILE] [--iterations N] [--acquirer]
 //     [--merchant-key FILE --merchant-cert FILE --gateway-cert FILE [--ca-cert FILE]...
 //      [--exchange-key FILE --exchange-cert FILE]]
+// setkit_install CONNECT-STRING --acquirer [...] [--gateway-key FILE --gateway-cert FILE
+//     [--ca-cert FILE]... [--exchange-key FILE --exchange-cert FILE] [--trust-cert FILE]...
+//     [--merchant-cert FILE]...]
 //
 // Makes the SET kit's tables in the service database and seals its key material under the
-// merchant's PIN; with --schema it first runs the service tables' script. With the merchant's
+// merchant's PIN (with --acquirer: the acquirer's tables, under the acquirer's PIN); with
+// --schema it first runs the service tables' script. With the merchant's
 // signature key (PEM or DER) and certificate (DER), the certificates above it and the payment
 // gateway's encryption certificate, the kit is given what it signs and envelopes with; with the
 // merchant's key-exchange key and certificate, what the gateway's answers open with. Keys are
-// kept sealed under the kit's master key. The PIN comes from an
-// owner-only file, or else from the first line of standard input; it is never an argument and
-// never printed. Exit 0 done, 1 refused or failed, 2 usage.
+// kept sealed under the kit's master key. The acquirer is given the gateway's signature key and
+// certificate with the chain above it, its key-exchange key and certificate, the CAs it trusts
+// and the merchants' key-exchange certificates it answers to; its keys are sealed under the
+// PIN in the Config row. The PIN comes from an owner-only file, or else from the first line of
+// standard input; it is never an argument and never printed. Exit 0 done, 1 refused or failed, 2
+// usage.
 #include <fcntl.h>
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
@@ -28,6 +35,7 @@
 #include <vector>
 
 #include "odbc/database.h"
+#include "setkit/acquirer_kit.h"
 #include "setkit/pin_input.h"
 #include "setkit/setkit.h"
 
@@ -108,10 +116,13 @@ std::span<const std::uint8_t> Span(const std::string& bytes) {
 int Usage() {
     std::fprintf(stderr,
                  "Usage: setkit_install CONNECT-STRING [--pin-file FILE] [--schema FILE] "
-                 "[--iterations N]\n"
+                 "[--iterations N] [--acquirer]\n"
                  "       [--merchant-key FILE --merchant-cert FILE --gateway-cert FILE "
                  "[--ca-cert FILE]...\n"
                  "        [--exchange-key FILE --exchange-cert FILE]]\n"
+                 "       --acquirer [--gateway-key FILE --gateway-cert FILE [--ca-cert FILE]...\n"
+                 "        [--exchange-key FILE --exchange-cert FILE] [--trust-cert FILE]...\n"
+                 "        [--merchant-cert FILE]...]\n"
                  "The PIN is read from FILE (mode 0600) or from the first line of standard "
                  "input.\n");
     return 2;
@@ -127,11 +138,16 @@ int main(int argc, char** argv) {
     const char* pin_file = nullptr;
     const char* schema = nullptr;
     const char *merchant_key = nullptr, *merchant_cert = nullptr, *gateway_cert = nullptr;
-    const char *exchange_key = nullptr, *exchange_cert = nullptr;
-    std::vector<const char*> ca_certs;
+    const char *exchange_key = nullptr, *exchange_cert = nullptr, *gateway_key = nullptr;
+    std::vector<const char*> ca_certs, trust_certs, merchant_certs;
     setkit::InstallOptions options;
+    bool acquirer = false;
     for (int i = 2; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (flag == "--acquirer") {
+            acquirer = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         if (flag == "--pin-file") {
             pin_file = argv[++i];
@@ -141,6 +157,11 @@ int main(int argc, char** argv) {
             merchant_key = argv[++i];
         } else if (flag == "--merchant-cert") {
             merchant_cert = argv[++i];
+            merchant_certs.push_back(merchant_cert);
+        } else if (flag == "--gateway-key") {
+            gateway_key = argv[++i];
+        } else if (flag == "--trust-cert") {
+            trust_certs.push_back(argv[++i]);
         } else if (flag == "--gateway-cert") {
             gateway_cert = argv[++i];
         } else if (flag == "--exchange-key") {
@@ -160,9 +181,14 @@ int main(int argc, char** argv) {
     }
 
     const bool certificates = merchant_key || merchant_cert || gateway_cert || !ca_certs.empty() ||
-                              exchange_key || exchange_cert;
-    if (certificates && !(merchant_key && merchant_cert && gateway_cert)) return Usage();
+                              exchange_key || exchange_cert || gateway_key || !trust_certs.empty();
     if (!exchange_key != !exchange_cert) return Usage();
+    if (acquirer) {
+        if (merchant_key || (certificates && !(gateway_key && gateway_cert))) return Usage();
+    } else if (gateway_key || !trust_certs.empty() || merchant_certs.size() > 1 ||
+               (certificates && !(merchant_key && merchant_cert && gateway_cert))) {
+        return Usage();
+    }
 
     Pin pin;
     if (pin_file) {
@@ -193,9 +219,55 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "setkit_install: %s", e.m_strError.c_str());
         return 1;
     }
+    std::string error;
+    if (acquirer) {
+        setkit::GatewayIdentity identity;
+        if (certificates) {
+            bool read = true;
+            auto bytes = [&](const char* path) {
+                bool ok = true;
+                const std::string text = ReadBytes(path, ok);
+                read = read && ok;
+                return std::vector<std::uint8_t>(text.begin(), text.end());
+            };
+            auto key_of = [&](const char* path) {
+                std::string der = KeyAsPkcs8(ReadBytes(path, read));
+                if (der.empty() && read)
+                    std::fprintf(stderr, "setkit_install: %s holds no private key\n", path);
+                std::vector<std::uint8_t> key(der.begin(), der.end());
+                OPENSSL_cleanse(der.data(), der.size());
+                return key;
+            };
+            identity.signature_key = key_of(gateway_key);
+            identity.certificates.push_back(bytes(gateway_cert));
+            for (const char* path : ca_certs) identity.certificates.push_back(bytes(path));
+            if (exchange_key) {
+                identity.exchange_key = key_of(exchange_key);
+                identity.exchange_certificate = bytes(exchange_cert);
+            }
+            for (const char* path : trust_certs) identity.trust.push_back(bytes(path));
+            for (const char* path : merchant_certs) identity.merchants.push_back(bytes(path));
+            if (!read || identity.signature_key.empty() ||
+                (exchange_key && identity.exchange_key.empty()))
+                return 1;
+        }
+        const int r = setkit::InstallAcquirer(
+            database.m_hdbc,
+            {reinterpret_cast<const std::uint8_t*>(pin.text.data()), pin.text.size()}, options,
+            &error, certificates ? &identity : nullptr);
+        for (auto* key : {&identity.signature_key, &identity.exchange_key})
+            if (!key->empty()) OPENSSL_cleanse(key->data(), key->size());
+        if (r != setkit::kOk) {
+            std::fprintf(stderr, "setkit_install: the acquirer's tables were not made (%d) %s\n", r,
+                         error.c_str());
+            return 1;
+        }
+        std::printf("setkit_install: the acquirer's %zu tables and its Config row are made\n",
+                    setkit::AcquirerTables().size() + 1);
+        return 0;
+    }
     setkit::ToolkitAppContext context;
     context.hdbc = database.m_hdbc;
-    std::string error;
     const int r = setkit::Install(
         context, {reinterpret_cast<const std::uint8_t*>(pin.text.data()), pin.text.size()}, options,
         &error);

@@ -29,6 +29,7 @@
 #include "lid_status.h"
 #include "merchant_fsm.h"
 #include "registry/registry.h"
+#include "setacquirer/set_wallet.h"
 #include "toolkit_error.h"
 #include "win32/clock.h"
 #include "worker.h"
@@ -86,19 +87,9 @@ std::string Shell(const std::string& command, int& status) {
     return out;
 }
 
-std::string Der(unsigned char tag, const std::string& content) {
-    std::string out(1, static_cast<char>(tag));
-    std::size_t n = content.size();
-    if (n < 0x80) {
-        out += static_cast<char>(n);
-    } else {
-        std::string length;
-        for (; n > 0; n >>= 8) length.insert(length.begin(), static_cast<char>(n & 0xff));
-        out += static_cast<char>(0x80 | length.size());
-        out += length;
-    }
-    return out + content;
-}
+using setwallet::ContentsOf;
+using setwallet::Der;
+using setwallet::Elements;
 
 // The body of a wrapped SET message, with its kind and header.
 std::string Unwrapped(const std::string& wrapped, int& kind, setkit::WrapperHeader& header) {
@@ -1367,30 +1358,6 @@ TEST_P(ServerRestart, TheSlotReopensItsConnectionAndServes) {
 }
 
 }  // namespace
-
-// The DER values one after the other in `der`.
-std::vector<std::string> Elements(const std::string& der) {
-    std::vector<std::string> out;
-    for (std::size_t at = 0; at + 2 <= der.size();) {
-        std::size_t length = static_cast<unsigned char>(der[at + 1]), header = 2;
-        if (length & 0x80) {
-            const std::size_t n = length & 0x7f;
-            length = 0;
-            for (std::size_t i = 0; i < n; ++i)
-                length = (length << 8) | static_cast<unsigned char>(der[at + 2 + i]);
-            header += n;
-        }
-        out.push_back(der.substr(at, header + length));
-        at += header + length;
-    }
-    return out;
-}
-std::string ContentsOf(const std::string& tlv) {
-    const std::vector<std::string> one = Elements(tlv);
-    std::size_t header = 2;
-    if (static_cast<unsigned char>(tlv[1]) & 0x80) header += static_cast<unsigned char>(tlv[1]) & 0x7f;
-    return one.empty() ? std::string() : tlv.substr(header);
-}
 
 // The signed content of a sealed body as the gateway reads it: decrypted with its key, the
 // merchant's signature verified by openssl to the root. "" when either fails.
