@@ -54,6 +54,13 @@ struct RecordingUi : HubUi {
     CBatchListDialog* form = nullptr;
 };
 
+// A sale of 5.00 on the test card.
+void FillSale(CTransaction& sale) {
+    sale.SetText(txn::kAccount, txn::kAccountSlot, "4111111111111111", 16);
+    sale.SetAmount(txn::kTotal, 5.0);
+    sale.SetField16(txn::kType, kTypeSale);
+}
+
 std::uint16_t FreePort() {
     net::UiLoop loop;
     net::TcpListener probe(loop);
@@ -177,9 +184,7 @@ TEST_F(HubAppTest, AFailingSettlementIsTriedOnceMorePerRetryHalfAMinuteApart) {
     CBatch* batch = station->TakeBatch();
     ASSERT_NE(batch, nullptr);
     CTransaction sale(station, batch);
-    sale.SetText(txn::kAccount, txn::kAccountSlot, "4111111111111111", 16);
-    sale.SetAmount(txn::kTotal, 5.0);
-    sale.SetField16(txn::kType, kTypeSale);
+    FillSale(sale);
     sale.SetField16(txn::kStatus, kStatusApproved);
     ASSERT_NE(batch->AddTransaction(&sale), nullptr);
     batch->PostHubEvent(0, 0);
@@ -338,9 +343,7 @@ struct TracedLine : ScriptedLine {
 
 CTransaction* NewSale(CWorkStation* station, CBatch* batch) {
     auto* sale = new CTransaction(station, batch);
-    sale->SetText(txn::kAccount, txn::kAccountSlot, "4111111111111111", 16);
-    sale->SetAmount(txn::kTotal, 5.0);
-    sale->SetField16(txn::kType, kTypeSale);
+    FillSale(*sale);
     return sale;
 }
 
@@ -356,9 +359,7 @@ TEST_F(HubAppTest, ASettlementRunsOnWhenADialOutOrTheUisProgressWindowEndsBeside
     CBatch* batch = station->TakeBatch();
     ASSERT_NE(batch, nullptr);
     CTransaction settled(station, batch);
-    settled.SetText(txn::kAccount, txn::kAccountSlot, "4111111111111111", 16);
-    settled.SetAmount(txn::kTotal, 5.0);
-    settled.SetField16(txn::kType, kTypeSale);
+    FillSale(settled);
     settled.SetField16(txn::kStatus, kStatusApproved);
     ASSERT_NE(batch->AddTransaction(&settled), nullptr);
     batch->PostHubEvent(0, 0);
