@@ -139,10 +139,20 @@ bool CConnection::ProcessAllAgencies(CTransaction* t) {
         CListItem* first = agency->queue.First();
         if (first == nullptr) continue;
         CTransaction* queued = AsTransaction(first);
-        Bind(queued->workStation, agency, queued->batch, queued);
+        CWorkStation* ws = queued->workStation;
+        // A call of its own runs beside the thread that reads and answers the station's
+        // records: it binds and unbinds the station under the station's lock.
+        const bool locks = ownsItsCall && ws != nullptr;
+        if (locks) ws->lock.Lock();
+        Bind(ws, agency, queued->batch, queued);
+        if (locks) ws->lock.Unlock();
         TakeLineConfig(lineConfig_, agency->commSettings, kCommAuthLine);
         result = RunAgencyScript(agency->Word(kAgencyQueueScript));
+        // The script's loop may have bound another station since, or none.
+        CWorkStation* bound = ownsItsCall ? workStation_ : nullptr;
+        if (bound != nullptr) bound->lock.Lock();
         Unbind();
+        if (bound != nullptr) bound->lock.Unlock();
     }
     return result;
 }

@@ -100,7 +100,16 @@ void SettleAllOpenBatches() {
 
 registry::Profile HubProfile() { return registry::Profile("Orlenta", "Orlenta*Hub"); }
 
+bool DialOutHubAgencies(CConnection& line) {
+    line.ownsItsCall = true;
+    line.stopWord = 1;
+    const bool called = line.ProcessAllAgencies(nullptr);
+    if (!called) AddHubStatistic(kStatFailedCalls, 1);
+    return called;
+}
+
 int SettleHubBatch(CBatch* batch, CConnection* line, std::vector<Byte>* lastRecord) {
+    if (line != nullptr) line->ownsItsCall = true;
     DiscardAllAgencyQueues(kHubErrorSettling);
     auto* open = dynamic_cast<COpenBatch*>(batch);
     const auto keep = [&] {
@@ -264,12 +273,23 @@ void CHubApp::UpdateStatusDisplay(int state, int) {
     PostUiCall([this, status] { ui_.ShowStatus(status); });
 }
 
-void CHubApp::StartWorker(std::function<void()> body) {
+void CHubApp::StartWorker(std::function<void(CConnection& line)> body) {
     JoinWorker();
     ++Hub().workers;
     workerDone_ = false;
-    worker_ = std::thread([this, body = std::move(body)] {
-        body();
+    // Known before the thread runs: an abort that comes at once is not lost.
+    std::shared_ptr<CConnection> line(MakeLine());
+    {
+        std::lock_guard<std::mutex> hold(workerLineLock_);
+        workerLine_ = line;
+    }
+    worker_ = std::thread([this, line = std::move(line), body = std::move(body)]() mutable {
+        body(*line);
+        {
+            std::lock_guard<std::mutex> hold(workerLineLock_);
+            workerLine_.reset();
+        }
+        line.reset();
         workerDone_ = true;
         loop_.Post([] {});
     });
@@ -278,8 +298,11 @@ void CHubApp::StartWorker(std::function<void()> body) {
 void CHubApp::OnAgencyReleased(CAgency* agency) { StopAgencyConnections(agency); }
 
 void CHubApp::AbortLines() {
-    // The line sessions' waits end on it, as on the user's cancel.
-    E().keepRunning = 0;
+    // The worker's call ends at its next command or wait, as on the user's cancel.
+    {
+        std::lock_guard<std::mutex> hold(workerLineLock_);
+        if (workerLine_ != nullptr) workerLine_->aborted = true;
+    }
     ++linesAborted_;
 }
 
@@ -308,11 +331,7 @@ bool CHubApp::OnIdle(long) {
     if (HasDialOutWork()) {
         Hub().status = kHubAuthorizing;
         AddHubStatistic(kStatCalls, 1);
-        StartWorker([this] {
-            std::unique_ptr<CConnection> line(MakeLine());
-            line->stopWord = 1;
-            if (!line->ProcessAllAgencies(nullptr)) AddHubStatistic(kStatFailedCalls, 1);
-        });
+        StartWorker([](CConnection& line) { DialOutHubAgencies(line); });
         return true;
     }
     return answered || HubQueue().Count() > 0;
@@ -327,10 +346,7 @@ void CHubApp::RunQueueItem(std::int32_t kind, void* data, std::int32_t value1,
             MemFree(name);
             if (batch == nullptr) return;
             Hub().status = kHubSettling;
-            StartWorker([this, batch] {
-                std::unique_ptr<CConnection> line(MakeLine());
-                SettleHubBatch(batch, line.get());
-            });
+            StartWorker([batch](CConnection& line) { SettleHubBatch(batch, &line); });
             return;
         }
         case kQueueCloseAll:
@@ -356,10 +372,9 @@ void CHubApp::RunQueueItem(std::int32_t kind, void* data, std::int32_t value1,
             }
             // The batch record as it ends, for the reply after the batch has closed.
             Hub().status = kHubSettling;
-            StartWorker([this, batch, value2] {
-                std::unique_ptr<CConnection> line(MakeLine());
+            StartWorker([this, batch, value2](CConnection& line) {
                 std::vector<Byte> last;
-                SettleHubBatch(batch, line.get(), &last);
+                SettleHubBatch(batch, &line, &last);
                 auto copy = std::make_shared<CBatch>(nullptr, nullptr);
                 std::copy(last.begin(), last.end(), std::begin(copy->record));
                 loop_.Post([copy, value2] { CHubRequest::ReplyWithBatch(value2, copy.get()); });

@@ -122,7 +122,8 @@ class CHubApp : public Host {
     void StartLocalServers();
     void StopLocalServers();
     void RunQueueItem(std::int32_t kind, void* data, std::int32_t value1, std::int32_t value2);
-    void StartWorker(std::function<void()> body);
+    // Runs the body on a worker thread with a line of its own, which AbortLines reaches.
+    void StartWorker(std::function<void(CConnection& line)> body);
     void JoinWorker();
     void AbortLines();
     void PingNext();
@@ -139,15 +140,22 @@ class CHubApp : public Host {
     bool started_ = false;
     std::thread worker_;
     std::atomic<bool> workerDone_{true};
+    std::mutex workerLineLock_;
+    std::shared_ptr<CConnection> workerLine_;
     int linesAborted_ = 0;
     std::thread::id uiThread_ = std::this_thread::get_id();
     mutable std::mutex activityLock_;
     std::string activity_;
 };
 
+// The dial-out worker's call on its line: every dial-up agency with queued transactions; false
+// when a call failed. The call is the line's own: the settle worker, the host links and the UI
+// thread's progress window neither stop it nor are stopped by its end.
+bool DialOutHubAgencies(CConnection& line);
+
 // The hub's settlement of one batch with its retries: 0 settled, 7 failed. The batch's record
 // as the settlement left it goes to `lastRecord` (its record's size) before a settled batch is
-// closed and freed.
+// closed and freed. Its calls are the line's own, as the dial-out's are.
 int SettleHubBatch(CBatch* batch, CConnection* line, std::vector<Byte>* lastRecord = nullptr);
 
 }  // namespace orlen

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -20,6 +22,7 @@
 #include "dde/dde.h"
 #include "net/tcp_socket.h"
 #include "pipe/pipe.h"
+#include "plugin_builder/plugin_builder.h"
 #include "plugin_builder/sample.h"
 #include "plugins/plugin_tables.h"
 #include "registry/registry.h"
@@ -50,6 +53,13 @@ struct RecordingUi : HubUi {
     std::vector<std::string> lines;
     CBatchListDialog* form = nullptr;
 };
+
+// A sale of 5.00 on the test card.
+void FillSale(CTransaction& sale) {
+    sale.SetText(txn::kAccount, txn::kAccountSlot, "4111111111111111", 16);
+    sale.SetAmount(txn::kTotal, 5.0);
+    sale.SetField16(txn::kType, kTypeSale);
+}
 
 std::uint16_t FreePort() {
     net::UiLoop loop;
@@ -174,9 +184,7 @@ TEST_F(HubAppTest, AFailingSettlementIsTriedOnceMorePerRetryHalfAMinuteApart) {
     CBatch* batch = station->TakeBatch();
     ASSERT_NE(batch, nullptr);
     CTransaction sale(station, batch);
-    sale.SetText(txn::kAccount, txn::kAccountSlot, "4111111111111111", 16);
-    sale.SetAmount(txn::kTotal, 5.0);
-    sale.SetField16(txn::kType, kTypeSale);
+    FillSale(sale);
     sale.SetField16(txn::kStatus, kStatusApproved);
     ASSERT_NE(batch->AddTransaction(&sale), nullptr);
     batch->PostHubEvent(0, 0);
@@ -240,11 +248,9 @@ TEST_F(HubAppTest, AStationsSettleIsAnsweredWithTheSettledBatch) {
 // A line whose call waits until the hub aborts it, then starts another that waits again.
 struct StuckLine : ScriptedLine {
     bool Open() override {
-        std::atomic_ref<std::int32_t> keepRunning(E().keepRunning);
-        keepRunning = -1;
         for (int call = 0; call < 2; ++call) {
-            while (keepRunning.load() != 0) std::this_thread::yield();
-            if (call == 0) keepRunning = -1;
+            while (!aborted.load()) std::this_thread::yield();
+            if (call == 0) aborted = false;
         }
         return false;
     }
@@ -270,6 +276,137 @@ TEST_F(HubAppTest, ShutdownAbortsTheLineAgainUntilTheWorkerHasEnded) {
     EXPECT_EQ(Hub().workers, 0);
     EXPECT_EQ(ui.Count("Connection aborted by administrator"), 1);
     EXPECT_EQ(ui.lines.back(), "Hub shutdown");
+}
+
+// North dials out with script 2, which sends "D" (for each queued transaction when `loops`,
+// else once, leaving them queued), and settles with script 3, which sends "S1" and then "S2".
+void WriteCallingPlugin(const std::string& path, bool loops) {
+    builder::AgencyEntry north;
+    north.auth_script = 1;
+    north.multi_script = 2;
+    north.settle_script = 3;
+    builder::Script queue;
+    if (loops) queue.Words({builder::kForEach, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF});
+    queue.Say("D");
+    if (loops) queue.EndFor();
+    builder::PluginFile file;
+    file.Add("AgcY", builder::kSampleAgency, "North", north.bytes())
+        .Add("ScrP", 1, "Single", builder::Script().Exit().bytes())
+        .Add("ScrP", 2, "Queue", queue.Exit().bytes())
+        .Add("ScrP", 3, "Settle", builder::Script().Say("S1").Say("S2").Exit().bytes());
+    ASSERT_TRUE(file.Write(path));
+}
+
+// What a worker's line sent, and a hold on its first write until the test lets it go on.
+struct LineTrace {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holdsFirstWrite = false;
+    bool held = false;
+    bool released = false;
+    std::string sent;
+    // Per write: the station's lock was the writer's, and the station's transaction the one
+    // being sent.
+    std::vector<bool> underStationLock;
+    std::vector<bool> stationOnItsTransaction;
+    CWorkStation* station = nullptr;
+    CTransaction* sending = nullptr;
+
+    void WaitUntilHeld() {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [this] { return held; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> hold(lock);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+struct TracedLine : ScriptedLine {
+    explicit TracedLine(LineTrace& trace) : trace_(trace) {}
+    void Write(const std::uint8_t* data, std::int32_t length, int, bool) override {
+        std::unique_lock<std::mutex> hold(trace_.lock);
+        trace_.sent.append(reinterpret_cast<const char*>(data), std::size_t(length));
+        if (trace_.station != nullptr) {
+            trace_.underStationLock.push_back(trace_.station->lock.HeldByCaller());
+            trace_.stationOnItsTransaction.push_back(trace_.station->CurrentTransaction() ==
+                                                     trace_.sending);
+        }
+        if (!trace_.holdsFirstWrite || trace_.held) return;
+        trace_.held = true;
+        trace_.changed.notify_all();
+        trace_.changed.wait(hold, [this] { return trace_.released; });
+    }
+    LineTrace& trace_;
+};
+
+CTransaction* NewSale(CWorkStation* station, CBatch* batch) {
+    auto* sale = new CTransaction(station, batch);
+    FillSale(*sale);
+    return sale;
+}
+
+TEST_F(HubAppTest, ASettlementRunsOnWhenADialOutOrTheUisProgressWindowEndsBesideIt) {
+    WriteCallingPlugin(Path(builder::kSampleFileName), false);
+    WriteSetup(FreePort());
+    ASSERT_TRUE(Start());
+    LineTrace settling;
+    settling.holdsFirstWrite = true;
+    app->lineFactory = [&settling] { return new TracedLine(settling); };
+    CWorkStation* station = FirstWorkStation();
+    ASSERT_NE(station, nullptr);
+    CBatch* batch = station->TakeBatch();
+    ASSERT_NE(batch, nullptr);
+    CTransaction settled(station, batch);
+    FillSale(settled);
+    settled.SetField16(txn::kStatus, kStatusApproved);
+    ASSERT_NE(batch->AddTransaction(&settled), nullptr);
+    batch->PostHubEvent(0, 0);
+    app->OnIdle(0);
+    ASSERT_EQ(Hub().status, kHubSettling);
+    settling.WaitUntilHeld();
+
+    // Meanwhile a dial-out runs to its end on a line of its own, and a progress window of the
+    // UI thread opens and closes.
+    AddWaitingTransaction(PrimaryAgency(), NewSale(station, batch));
+    LineTrace dialing;
+    TracedLine dialLine(dialing);
+    EXPECT_TRUE(DialOutHubAgencies(dialLine));
+    EXPECT_EQ(dialing.sent, "D");
+    const Byte caption[1] = {0};
+    ShowProgressWindow(nullptr, caption, 0);
+    CloseProgressWindow();
+
+    settling.Release();
+    app->WaitForWorker();
+    EXPECT_EQ(settling.sent, "S1S2") << "the settle script was stopped by another's end";
+}
+
+TEST_F(HubAppTest, TheDialOutWorkerSendsAStationsTransactionUnderTheStationsLock) {
+    WriteCallingPlugin(Path(builder::kSampleFileName), true);
+    WriteSetup(FreePort());
+    ASSERT_TRUE(Start());
+    LineTrace dialing;
+    app->lineFactory = [&dialing] { return new TracedLine(dialing); };
+    CWorkStation* station = FirstWorkStation();
+    ASSERT_NE(station, nullptr);
+    CBatch* batch = station->TakeBatch();
+    ASSERT_NE(batch, nullptr);
+    // The UI thread reads another of the station's records just before.
+    CTransaction other(station, batch);
+    station->SetCurrentTransaction(&other, other.record);
+    CTransaction* sale = NewSale(station, batch);
+    dialing.station = station;
+    dialing.sending = sale;
+    AddWaitingTransaction(PrimaryAgency(), sale);
+    app->OnIdle(0);
+    ASSERT_EQ(Hub().status, kHubAuthorizing);
+    app->WaitForWorker();
+    EXPECT_EQ(dialing.sent, "D");
+    EXPECT_EQ(dialing.underStationLock, std::vector<bool>{true})
+        << "the UI thread could change the station's transaction while it was sent";
+    EXPECT_EQ(dialing.stationOnItsTransaction, std::vector<bool>{true});
 }
 
 }  // namespace
