@@ -239,36 +239,50 @@ run-teller: deps
 # The merchant service MSGWORKER on build/release/run-gateway/ (laid out when it has no
 # database: registry, data source "JltDB" on jlt.db with the service's and the kit's tables and
 # the store's merchant M1, an owner-only PIN file), started with "run" and the PIN on its
-# standard input, beside the simulated gateway zov-setgateway (RUN_GATEWAY_GW_PORT) that it sends
-# its gateway requests to, and the web host (zov-webhost on RUN_GATEWAY_WEB_PORT) with the
-# extensions IISNUDGE and IIS2JLT. For each order of RUN_GATEWAY_PURCHASES (order and card),
-# CommerceLink registers it and writes the shopper's wake-up file, and the wallet zov-setwallet
-# fetches it through IISNUDGE and pays through IIS2JLT; the outcome and the order's rows follow.
-# Then the card numbers are looked for in jlt.db and events.log, openssl reads the last AuthReq
-# dumped, and the last order is captured (type 10 through zov-jlt-request; the type-51 reply).
-# SIGTERM then ends the web host, MSGWORKER and the gateway.
+# standard input, beside the web host (zov-webhost on RUN_GATEWAY_WEB_PORT) with the extensions
+# IISNUDGE and IIS2JLT. Its gateway requests go by RUN_GATEWAY_ROAD: "services" (the default)
+# through PgwySvc, FrontServ and AcqServ to the acquirer program (testing/gateway_services.sh,
+# with the acquirer's data source "AcqServ" on acq.db), "setgateway" to the simulated gateway
+# zov-setgateway on RUN_GATEWAY_GW_PORT. For each order of RUN_GATEWAY_PURCHASES (order and
+# card), CommerceLink registers it and writes the shopper's wake-up file, and the wallet
+# zov-setwallet fetches it through IISNUDGE and pays through IIS2JLT; the outcome and the order's
+# rows follow. Then the card numbers are looked for in jlt.db and events.log, openssl reads the
+# last AuthReq dumped, and the last approved order is captured (type 10 through
+# zov-jlt-request; the type-51 reply and the order's status). The gateway's road ends, then SIGTERM ends the web host
+# and MSGWORKER.
 RUN_GATEWAY_PORT ?= 54322
 RUN_GATEWAY_WEB_PORT ?= 54323
 RUN_GATEWAY_GW_PORT ?= 54324
+RUN_GATEWAY_ROAD ?= services
 RUN_GATEWAY_PURCHASES ?= A17:4111111111111111
 RUN_GATEWAY_ORDER ?= MerchantID=M1 Currency=840 Amount=1999 Exponent=2 \
   OrderDesc=T25lIGJvb2s= TerminalID=00000001 \"Language=en \" Brand=Atlas \
   SetSetUrl=http://127.0.0.1:$(RUN_GATEWAY_WEB_PORT)/IIS2JLT?store=M1 \
   SetSuccessUrl=https://shop.example/thanks SetServiceUrl=https://shop.example/service
+ifeq ($(RUN_GATEWAY_ROAD),setgateway)
+RUN_GATEWAY_TARGETS = zov-setgateway
+RUN_GATEWAY_ENV = GATEWAY_PORT=$(RUN_GATEWAY_GW_PORT) \
+  GATEWAY='stdbuf -oL $$TOOLS/testing/setgateway/zov-setgateway --port $(RUN_GATEWAY_GW_PORT)'
+else ifeq ($(RUN_GATEWAY_ROAD),services)
+RUN_GATEWAY_TARGETS = AcqServ FrontServ PgwySvc gwsecret acquirer
+RUN_GATEWAY_ENV = SERVICES=1
+else
+$(if $(filter run-gateway,$(MAKECMDGOALS)),$(error RUN_GATEWAY_ROAD is "services" or "setgateway"))
+endif
 run-gateway: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target MSGWORKER setkit_install CommerceLink \
-	  zov-zovpay-driver regtool zov-webhost IISNUDGE IIS2JLT zov-setwallet zov-setgateway \
-	  zov-jlt-request
+	  zov-zovpay-driver regtool zov-webhost IISNUDGE IIS2JLT zov-setwallet zov-jlt-request \
+	  $(RUN_GATEWAY_TARGETS)
 	@ORDER="$(RUN_GATEWAY_ORDER)" PURCHASES="$(RUN_GATEWAY_PURCHASES)" \
-	  WEB_PORT=$(RUN_GATEWAY_WEB_PORT) GATEWAY_PORT=$(RUN_GATEWAY_GW_PORT) \
-	  GATEWAY='stdbuf -oL $$TOOLS/testing/setgateway/zov-setgateway --port $(RUN_GATEWAY_GW_PORT)' \
+	  WEB_PORT=$(RUN_GATEWAY_WEB_PORT) $(RUN_GATEWAY_ENV) \
 	  testing/gateway_session.sh build/release "$(CURDIR)" $(RUN_GATEWAY_PORT) \
 	  'eval "set -- $$ORDER"; result=0; \
+	   approved=; \
 	   for purchase in $$PURCHASES; do \
 	     "$(CURDIR)/testing/gateway_purchase.sh" "$${purchase#*:}" "OrderID=$${purchase%%:*}" \
 	       "ShopperID=shopper-$${purchase%%:*}" "$$@"; \
-	     case $$? in 0 | 2) ;; *) result=1 ;; esac; \
+	     case $$? in 0) approved=$${purchase%%:*} ;; 2) ;; *) result=1 ;; esac; \
 	   done; \
 	   for pan in $$(for p in $$PURCHASES; do echo "$${p#*:}"; done | sort -u); do \
 	     for file in jlt.db events.log; do \
@@ -279,10 +293,9 @@ run-gateway: deps
 	   if openssl asn1parse -inform DER -in authreq.txt > authreq.asn1; then \
 	     echo "openssl asn1parse reads authreq.txt whole ($$(wc -c < authreq.txt) bytes, $$(wc -l < authreq.asn1) values)"; \
 	   else echo "openssl asn1parse does not read authreq.txt"; result=1; fi; \
-	   last=$$(for p in $$PURCHASES; do echo "$${p%%:*}"; done | tail -1); \
-	   echo "capture of $$last (type 10, its amount, batch 1):"; \
-	   "$$TOOLS/testing/jlt_request/zov-jlt-request" "$$SERVICE_PORT" 10 "2=$$last" 4=000000001999 19=1 | \
-	     sed "s/^/  /" || result=1; \
+	   if [ -n "$$approved" ]; then \
+	     "$(CURDIR)/testing/gateway_capture.sh" "$$approved" 1 || result=1; \
+	   else echo "no order was approved, so none is captured"; fi; \
 	   exit $$result'
 
 # The administrator's AdminDesk against the server as run-forward starts it, on the same folder:

@@ -10,7 +10,10 @@
 # GATEWAY_PORT set, MSGWORKER sends its gateway requests to that loopback port (and dumps them
 # into the folder, authreq.txt the last AuthReq), where GATEWAY,
 # when set, is started with sh (its output in gateway.out) and waited for until it writes its
-# first line. RUN_FOLDER names another folder than BUILD_DIR/run-gateway; COMMAND finds the
+# first line. With SERVICES set instead, the gateway is the services road of
+# gateway_services.sh (PgwySvc, FrontServ, AcqServ, the acquirer program), started once MSGWORKER
+# listens and stopped before it ends; MSGWORKER's requests are dumped the same way.
+# RUN_FOLDER names another folder than BUILD_DIR/run-gateway; COMMAND finds the
 # build's programs under $TOOLS, MSGWORKER's port in $SERVICE_PORT. KIT_ITERATIONS lowers the PIN's key-derivation rounds (tests).
 set -u
 build=$1 source=$2 port=$3 command=$4
@@ -73,13 +76,15 @@ web=
 trap 'kill $web $gateway 2>/dev/null; wait $web $gateway 2>/dev/null' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+msg='SOFTWARE\Vostrane\JLT\Msg\CurrentVersion'
+if [ -n "${GATEWAY_PORT:-}${SERVICES:-}" ]; then
+  $regtool set HKLM "$msg" SetMessagesPath sz "$PWD/" || exit 1
+fi
 if [ -n "${GATEWAY_PORT:-}" ]; then
-  msg='SOFTWARE\Vostrane\JLT\Msg\CurrentVersion'
   $regtool set HKLM "$msg" PGwyHost sz 127.0.0.1 &&
     $regtool set HKLM "$msg" PGwyPort dword "$GATEWAY_PORT" &&
     $regtool set HKLM "$msg" GWay_Send_Retries dword 1 &&
-    $regtool set HKLM "$msg" JltReadFromPGwyTimeout dword 10 &&
-    $regtool set HKLM "$msg" SetMessagesPath sz "$PWD/" || exit 1
+    $regtool set HKLM "$msg" JltReadFromPGwyTimeout dword 10 || exit 1
   if [ -n "${GATEWAY:-}" ]; then
     : > gateway.out
     sh -c "exec $GATEWAY" > gateway.out 2>&1 &
@@ -97,7 +102,11 @@ if [ -n "${GATEWAY_PORT:-}" ]; then
 fi
 "$TOOLS/gateway/merchant/MSGWORKER" run < pin > msgworker.out 2>&1 &
 server=$!
-trap 'kill $web $gateway "$server" 2>/dev/null; wait $web $gateway "$server" 2>/dev/null' EXIT
+services=
+# The services road ends before MSGWORKER, however the run ends.
+trap 'kill $web $gateway 2>/dev/null; wait $web $gateway 2>/dev/null
+  [ -n "$services" ] && sh "$source/testing/gateway_services.sh" stop
+  kill "$server" 2>/dev/null; wait "$server" 2>/dev/null' EXIT
 i=0
 while [ $i -lt 300 ]; do
   grep -q 'JLT: listening' msgworker.out && break
@@ -107,6 +116,11 @@ while [ $i -lt 300 ]; do
 done
 cat msgworker.out
 grep -q 'JLT: listening' msgworker.out || { echo "make run-gateway: MSGWORKER did not start"; exit 1; }
+if [ -n "${SERVICES:-}" ]; then
+  services=1
+  sh "$source/testing/gateway_services.sh" start "$TOOLS" "$source" ||
+    { echo "make run-gateway: the gateway services did not start"; exit 1; }
+fi
 if [ -n "${WEB_PORT:-}" ]; then
   forward='SOFTWARE\Vostrane\IIS2JLT'
   $regtool set HKLM "$forward" Host sz 127.0.0.1 &&
@@ -132,6 +146,11 @@ if [ -n "$web" ]; then
   kill -TERM "$web"
   wait "$web"
   echo "zov-webhost ended with exit status $?"
+fi
+if [ -n "$services" ]; then
+  services=
+  sh "$source/testing/gateway_services.sh" stop
+  echo "gateway services ended with exit status $?"
 fi
 kill -TERM "$server"
 wait "$server"
