@@ -104,9 +104,9 @@ fi
 server=$!
 services=
 # The services road ends before MSGWORKER, however the run ends.
-trap 'kill $web $gateway 2>/dev/null; wait $web $gateway 2>/dev/null
+trap 'kill $web $gateway 2>/dev/null
   [ -n "$services" ] && sh "$source/testing/gateway_services.sh" stop
-  kill "$server" 2>/dev/null; wait "$server" 2>/dev/null' EXIT
+  kill "$server" 2>/dev/null; wait $web $gateway "$server" 2>/dev/null' EXIT
 i=0
 while [ $i -lt 300 ]; do
   grep -q 'JLT: listening' msgworker.out && break

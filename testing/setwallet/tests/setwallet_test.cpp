@@ -127,4 +127,49 @@ TEST(WalletChain, AnOddCardIsApprovedAndAnEvenOneDeclined) {
     fs::remove_all(folder);
 }
 
+// The trial run's own road: MSGWORKER's gateway is PgwySvc, FrontServ, AcqServ and the acquirer
+// program. The approved order is captured; a second session on the same folder (a restart, with
+// the databases and the acquirer's tables kept) buys and captures again.
+TEST(WalletChain, TheServicesRoadApprovesAndCapturesAcrossARestart) {
+    char pattern[] = "/tmp/setwallet-services-XXXXXX";
+    const fs::path folder = ::mkdtemp(pattern);
+    const std::string web = std::to_string(FreePort()), service = std::to_string(FreePort());
+    const std::string command =
+        SOURCE_DIR
+        "/testing/gateway_purchase.sh 4111111111111111 OrderID=A17 ShopperID=s17 "
+        "MerchantID=M1 Currency=840 Amount=1999 Exponent=2 OrderDesc=T25lIGJvb2s= "
+        "TerminalID=00000001 Language=en Brand=Atlas SetSetUrl=http://127.0.0.1:" +
+        web +
+        "/IIS2JLT?store=M1 SetSuccessUrl=https://shop.example/thanks "
+        "SetServiceUrl=https://shop.example/service && " SOURCE_DIR
+        "/testing/gateway_capture.sh A17 1";
+    for (int session = 1; session <= 2; ++session) {
+        const auto run = testing_tools::RunProgram(
+            "/bin/sh",
+            {SOURCE_DIR "/testing/gateway_session.sh", BUILD_DIR, SOURCE_DIR, service, command},
+            {{"RUN_FOLDER", folder.string()},
+             {"KIT_ITERATIONS", "1000"},
+             {"ACQUIRER_PIN_ROUNDS", "1000"},
+             {"WEB_PORT", web},
+             {"SERVICES", "1"}});
+        const std::string& out = run.out;
+        EXPECT_EQ(0, run.status) << "session " << session << "\n" << out;
+        const std::size_t approved = out.find("setwallet: order A17 approved");
+        ASSERT_NE(std::string::npos, approved) << out;
+        EXPECT_NE(std::string::npos, out.find("  0,1,1,0,123456\n", approved)) << out;
+        const std::size_t captured = out.find("  reply type 51\n", approved);
+        ASSERT_NE(std::string::npos, captured) << out;
+        EXPECT_NE(std::string::npos, out.find("    23=0\n", captured)) << out;
+        EXPECT_NE(std::string::npos, out.find("  4,4,1999\n", captured)) << out;
+        EXPECT_NE(std::string::npos, out.find("gateway services ended with exit status 0")) << out;
+        EXPECT_FALSE(fs::exists(folder / "services.pids"));
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.path().filename() == "acq.db") continue;
+        EXPECT_EQ(std::string::npos, ReadAll(entry.path()).find("4111111111111111"))
+            << entry.path();
+    }
+    fs::remove_all(folder);
+}
+
 }  // namespace
