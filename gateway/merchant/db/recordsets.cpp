@@ -304,7 +304,10 @@ TransSetOrderJoinSet::TransSetOrderJoinSet(gwodbc::CDatabase* database)
 void TransSetOrderJoinSet::SelectByStatus(int status) {
     m_nStatusParam = status;
     m_strFilter = "jlt_order.snJLTStatus = ? AND jlt_order.abyLocalID_M = set_trans.abyLocalID_M";
-    m_strSort = "jlt_order.stMerchantID ASC, set_trans.szBrandID ASC, jlt_order.nCurrency ASC";
+    // Empty values read as NULL on some drivers: they sort first everywhere, as the walk's
+    // initial group expects.
+    m_strSort = "jlt_order.stMerchantID ASC NULLS FIRST, set_trans.szBrandID ASC NULLS FIRST, "
+                "jlt_order.nCurrency ASC NULLS FIRST";
     m_params.clear();
 }
 
