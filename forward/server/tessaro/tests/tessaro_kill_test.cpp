@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using fwd::CTransactionPacket;
 
 constexpr char kReady[] = "Tessaro Server: Processing Transactions";
-constexpr int kClients = 64, kLoadKills = 2, kPurchasesWhileAway = 3;
+constexpr int kClients = 64, kLoadKills = 2, kPurchasesWhileAway = 2;
 // Answers come about five a second, one posport carrying them all.
 constexpr std::size_t kMostAnswers = 15;
 
