@@ -19,6 +19,7 @@
 
 #include "config/server_configuration.h"
 #include "forward_db/data_source.h"
+#include "win32/change_notification.h"
 
 namespace forward_server {
 
@@ -136,6 +137,22 @@ bool ServerChild::WaitForOutputCount(std::string_view text, int count, int bound
     return changed_.wait_for(lock, std::chrono::milliseconds(bound_ms),
                              [&] { return times() >= count || closed_; }) &&
            times() >= count;
+}
+
+bool ServerChild::WaitForFiles(const std::function<bool()>& done, int bound_ms) const {
+    using Clock = std::chrono::steady_clock;
+    win32::ChangeNotification changes(
+        folder_, win32::ChangeNotification::kFileName | win32::ChangeNotification::kLastWrite,
+        false);
+    if (!changes.valid()) return false;
+    const auto end = Clock::now() + std::chrono::milliseconds(bound_ms);
+    while (!done()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0 || win32::wait_for_one(changes, left) != win32::kWaitObject0) return done();
+        changes.Reset();
+    }
+    return true;
 }
 
 std::string ServerChild::Output() {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ class ServerChild {
     bool WaitForOutput(std::string_view text, int bound_ms = 60000);
     // Waits until the text has come that many times (a restarted server says "ready" again).
     bool WaitForOutputCount(std::string_view text, int count, int bound_ms = 60000);
+    // Waits until `done` holds, looking again each time a file of the folder is made, written or
+    // removed: for the server's own files, which it announces nowhere else.
+    bool WaitForFiles(const std::function<bool()>& done, int bound_ms = 60000) const;
     // SIGTERM, then the exit status; -1 when it did not exit by the bound (it is killed then) or
     // was ended by a signal. A stop settles every store's batch first.
     int Stop(int bound_ms = 60000);

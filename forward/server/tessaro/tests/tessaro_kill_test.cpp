@@ -1,11 +1,12 @@
 // The server killed at moments drawn from a fixed seed while 64 clients keep sending purchases,
-// its database a PostgreSQL server that is stopped now and then: whatever was answered is logged
-// once, whatever was kept for the replay is replayed once.
+// while its PostgreSQL database is away and part way through the start-up replay of what was
+// kept meanwhile: whatever was answered is logged once, whatever was kept is replayed once.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <random>
@@ -28,7 +29,9 @@ namespace fs = std::filesystem;
 using fwd::CTransactionPacket;
 
 constexpr char kReady[] = "Tessaro Server: Processing Transactions";
-constexpr int kClients = 64, kKills = 10;
+constexpr int kClients = 64, kLoadKills = 2, kPurchasesWhileAway = 2;
+// Answers come about five a second, one posport carrying them all.
+constexpr std::size_t kMostAnswers = 15;
 
 // One purchase on a connection of its own: its sequence number when answered with status 0.
 std::optional<std::string> Purchase(int port, int client) {
@@ -101,9 +104,10 @@ class Clients {
         open_ = false;
     }
     // Waits until this many purchases in all were answered.
-    void WaitAnswered(std::size_t count) {
+    bool WaitAnswered(std::size_t count) {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(60), [&] { return answered_.size() >= count; });
+        return changed_.wait_for(lock, std::chrono::seconds(120),
+                                 [&] { return answered_.size() >= count; });
     }
     std::size_t Answered() {
         std::lock_guard lock(mutex_);
@@ -138,6 +142,20 @@ std::map<std::string, std::string> Rows(const std::string& sql) {
     return rows;
 }
 
+// The replay's progress: how many kept statements are done, 0 when none are recorded.
+long Replayed(const fs::path& progress) {
+    std::ifstream in(progress);
+    long done = 0;
+    return in >> done ? done : 0;
+}
+
+long Lines(const fs::path& file) {
+    std::ifstream in(file);
+    long n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+}
+
 TEST(TessaroKilled, NoAnsweredPurchaseIsLostOrDoubledAndNothingIsLeftToReplay) {
     forward_server::ServerChild server{TESSARO_PROGRAM};
     // A name of its own: the driver manager keeps what it read of the child's SQLite "TessaroDB"
@@ -151,45 +169,62 @@ TEST(TessaroKilled, NoAnsweredPurchaseIsLostOrDoubledAndNothingIsLeftToReplay) {
         ASSERT_TRUE(fwd::CreateTessaroTables(connection));
     }
     const fs::path kept = fs::path(server.Folder()) / "yv_dberr.log";
+    const fs::path progress = fs::path(server.Folder()) / "yvrecover.dat";
     Clients clients(server.Port());
     std::mt19937 draw(73);
-    bool replay_due = false;
-    for (int kill = 0; kill < kKills; ++kill) {
-        const int moment_ms = std::uniform_int_distribution<int>(20, 600)(draw);
-        if (replay_due) {
-            // Kept statements from a kill while the database was away: the start-up replays them
-            // a second apart, and is killed part way.
-            ASSERT_TRUE(database.Restart()) << database.Error();
-            ASSERT_TRUE(fs::exists(kept));
-            ASSERT_TRUE(server.Start(""));
-            ASSERT_FALSE(server.WaitForOutput(kReady, 1500 + moment_ms)) << server.Output();
-            server.Kill();
-            replay_due = false;
-            continue;
-        }
+    // Killed while purchases are queued, logged and answered; the moment is a count of answers.
+    const auto kill_under_load = [&] {
         ASSERT_TRUE(server.Start(kReady)) << server.Output();
         const std::size_t before = clients.Answered();
         clients.Open();
-        clients.WaitAnswered(before + 1 + std::size_t(moment_ms) / 10);
-        if (std::bernoulli_distribution(0.4)(draw)) {
-            // The database goes away under a few purchases; the kill comes before it is back.
-            clients.Close();
-            database.Stop();
-            clients.Open(3);
-            clients.Drain();
-            replay_due = true;
-        }
+        ASSERT_TRUE(clients.WaitAnswered(
+            before + std::uniform_int_distribution<std::size_t>(1, kMostAnswers)(draw)));
         server.Kill();
         clients.Close();
+    };
+    for (int kill = 0; kill < kLoadKills; ++kill) {
+        kill_under_load();
+        if (HasFatalFailure()) return;
     }
-    // The last start replays what is left and is stopped as an operator stops it.
+
+    // The database goes away under a few purchases of an idle server, so that only they are
+    // kept; the kill comes before it is back.
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    database.Stop();
+    const std::size_t before_loss = clients.Answered();
+    clients.Open(kPurchasesWhileAway);
+    clients.Drain();
+    server.Kill();
+    ASSERT_GT(clients.Answered(), before_loss);
+    const long kept_lines = Lines(kept);
+    // More than one, so that the replay below is still a second from its end when it is killed.
+    ASSERT_GE(kept_lines, 2) << server.Events();
+
+    // The start-up replays them a second apart and is killed once the first is done.
     ASSERT_TRUE(database.Restart()) << database.Error();
-    ASSERT_TRUE(server.Start(kReady, {"-debug"}, 120000)) << server.Output();
+    ASSERT_TRUE(server.Start(""));
+    ASSERT_TRUE(server.WaitForFiles([&] { return Replayed(progress) >= 1; })) << server.Output();
+    server.Kill();
+    ASSERT_TRUE(fs::exists(kept));
+    const long done = Replayed(progress);
+    ASSERT_LT(done, kept_lines);
+    EXPECT_EQ(std::string::npos, server.Output().find(kReady));
+    // As if the kill had come between the last statement done and its record: the next start
+    // runs it again, and it must not be stored twice.
+    std::ofstream(progress) << done - 1;
+
+    // The next start resumes the replay before it takes purchases, and is killed under them.
+    kill_under_load();
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(fs::exists(kept)) << server.Events();
+
+    // The last start is stopped as an operator stops it.
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
     EXPECT_EQ(0, server.Stop()) << server.Output();
     EXPECT_FALSE(fs::exists(kept)) << server.Events();
 
     const auto answered = clients.All();
-    ASSERT_GT(answered.size(), std::size_t{kKills});
+    ASSERT_GT(answered.size(), std::size_t{kLoadKills});
     const auto rows = Rows("select TESSARO_SEQUENCE_NUMBER, RETURN_STATUS from YV_TRANSACTION");
     const auto counts = Rows("select TESSARO_SEQUENCE_NUMBER, count(*) from YV_TRANSACTION "
                              "group by TESSARO_SEQUENCE_NUMBER having count(*) > 1");
