@@ -1,11 +1,11 @@
 // A shopper's SET purchase at the merchant service, MSGWORKER and the simulated gateway
-// zov-setgateway children on SQLite, from N concurrent wallets: each registers its order (48,
-// 40), sends its PInitReq and its PReq as type 42 (answered 43 and 3) and reads the PRes, the
-// AuthReq going to the gateway as 52 on the way. Beside it the floor in this process does the essential work of a
-// purchase: the same signatures, envelopes and verifications (wallet, merchant and gateway)
-// with the kit's primitives, the same rows through the same driver on a connection per wallet,
-// and the same five frames through an echo server. Purchases per second; p50 and p99 per
-// purchase.
+// zov-setgateway children, from N concurrent wallets, on SQLite and on a private PostgreSQL
+// server: each wallet registers its order (48, 40), sends its PInitReq and its PReq as type 42
+// (answered 43 and 3) and reads the PRes, the AuthReq going to the gateway as 52 on the way.
+// Beside each driver's runs the floor in this process does the essential work of a purchase: the
+// same signatures, envelopes and verifications (wallet, merchant and gateway) with the kit's
+// primitives, the same rows through the same driver on a connection per wallet, and the same
+// five frames through an echo server. Purchases per second; p50 and p99 per purchase.
 #include <benchmark/benchmark.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +33,7 @@
 #include "jw_listening_socket.h"
 #include "jw_talking_socket.h"
 #include "db/merchant_db.h"
+#include "db/tests/service_tables.h"
 #include "registry/registry.h"
 #include "setkit/kit_internal.h"
 #include "setkit/setkit.h"
@@ -101,34 +103,53 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// The data source with the service's and the kit's tables, the merchant of BIN 000042 loaded
-// by setkit_install, shared by the service and the floor.
+// A driver's data source, its odbc.ini and how its SQL writes a binary value.
+struct Leg {
+    std::string connect, ini;
+    bool postgres = false;
+    // Points this process, and the children it starts, at the leg's data source.
+    void Use() const { ::setenv("ODBCINI", ini.c_str(), 1); }
+    std::string Binary(const std::string& hex) const {
+        return postgres ? "decode('" + hex + "', 'hex')" : "X'" + hex + "'";
+    }
+};
+
+// The kit's tables and the merchant of BIN 000042, loaded by setkit_install (after the service's
+// tables when `schema` names their script), then the merchant's rows.
+void LoadMerchant(const std::string& connect, const std::string& pin, const std::string& schema) {
+    const std::string pki = SETPKI_DIR "/";
+    const std::string command =
+        std::string(SETKIT_INSTALL) + " '" + connect + "' --pin-file " + pin +
+        (schema.empty() ? "" : " --schema " + schema) + " --merchant-key " + pki +
+        "merchant42.key --merchant-cert " + pki + "merchant42.der --exchange-key " + pki +
+        "merchant42x.key --exchange-cert " + pki + "merchant42x.der --gateway-cert " + pki +
+        "gateway.der --ca-cert " + pki + "mca.der --ca-cert " + pki + "gca.der --ca-cert " + pki +
+        "bca.der --ca-cert " + pki + "root.der > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) std::abort();
+    gwodbc::CDatabase db;
+    db.OpenEx(connect, jlt::kOpenOptions);
+    db.ExecuteSQL(
+        "INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) VALUES ('MER-0042', 42)");
+    db.ExecuteSQL(
+        "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
+        "VALUES ('M1', 'Atlas', 'MER-0042')");
+}
+
+// The scratch folder, the SQLite leg's data source with the service's and the kit's tables, and
+// the wallet's cardholder, shared by the service and the floor.
 struct Installation {
-    std::string folder;
+    std::string folder, pin;
+    Leg sqlite;
     setwallet::Cardholder cardholder;
     Installation() {
         folder = zov::bench::ScratchInstallation("set-purchase-bench", "SetBench");
-        const std::string pin = folder + "/pin";
+        sqlite = {"DSN=SetBench", folder + "/odbc.ini", false};
+        pin = folder + "/pin";
         {
             std::ofstream(pin) << "bench-pin\n";
         }
         ::chmod(pin.c_str(), 0600);
-        const std::string pki = SETPKI_DIR "/";
-        const std::string command =
-            std::string(SETKIT_INSTALL) + " DSN=SetBench --pin-file " + pin + " --schema " +
-            JLT_TABLES_SQLITE + " --merchant-key " + pki + "merchant42.key --merchant-cert " + pki +
-            "merchant42.der --exchange-key " + pki + "merchant42x.key --exchange-cert " + pki +
-            "merchant42x.der --gateway-cert " + pki + "gateway.der --ca-cert " + pki +
-            "mca.der --ca-cert " + pki + "gca.der --ca-cert " + pki + "bca.der --ca-cert " + pki +
-            "root.der > /dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) std::abort();
-        gwodbc::CDatabase db;
-        db.OpenEx("DSN=SetBench", jlt::kOpenOptions);
-        db.ExecuteSQL(
-            "INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) VALUES ('MER-0042', 42)");
-        db.ExecuteSQL(
-            "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
-            "VALUES ('M1', 'Atlas', 'MER-0042')");
+        LoadMerchant(sqlite.connect, pin, JLT_TABLES_SQLITE);
         std::string error;
         if (!setwallet::LoadCardholder(SETPKI_DIR, cardholder, error)) std::abort();
     }
@@ -138,14 +159,38 @@ Installation& Install() {
     static Installation installation;
     return installation;
 }
+const Leg& SQLite() { return Install().sqlite; }
+
+// The PostgreSQL leg: the tests' private server, its database holding the same tables.
+const Leg& PostgreSQL() {
+    static const Leg leg = [] {
+        const std::string folder = Install().folder + "/pgsql";
+        if (::mkdir(folder.c_str(), 0700) != 0) std::abort();
+        gwodbc::CDatabase db;
+        std::string error;
+        Leg made;
+        made.postgres = true;
+        made.connect =
+            jlt_test::OpenServiceDatabase(jlt_test::Driver::kPostgreSQL, folder, db, error);
+        if (made.connect.empty()) {
+            std::fprintf(stderr, "PostgreSQL: %s\n", error.c_str());
+            std::abort();
+        }
+        made.ini = std::getenv("ODBCINI");
+        LoadMerchant(made.connect, Install().pin, "");
+        return made;
+    }();
+    return leg;
+}
 
 using Child = zov::bench::ChildProgram;
 
-// The gateway and MSGWORKER run, the service's gateway requests going to the gateway.
+// The gateway and MSGWORKER run on a leg's data source, the service's gateway requests going to
+// the gateway.
 class Chain {
   public:
-    Chain() : gateway_port_(FreePort()), port_(FreePort()) {
-        Install();
+    explicit Chain(const Leg& leg) : gateway_port_(FreePort()), port_(FreePort()) {
+        leg.Use();
         gateway_ = std::make_unique<Child>(
             std::vector<std::string>{SETGATEWAY_PROGRAM, "--port", std::to_string(gateway_port_)},
             "ready");
@@ -155,7 +200,7 @@ class Chain {
             {"CaptureLevel", 0}};
         for (const auto& [name, value] : numbers)
             registry::write_integer(kHive, kServiceKey, name, value);
-        registry::write_string(kHive, kServiceKey, "SQLOpenString", "DSN=SetBench");
+        registry::write_string(kHive, kServiceKey, "SQLOpenString", leg.connect);
         registry::write_string(kHive, kServiceKey, "pin", "");
         registry::write_string(kHive, kServiceKey, "LogGroup", "LOGEVENT");
         registry::write_string(kHive, kMsgKey, "PGwyHost", "127.0.0.1");
@@ -171,6 +216,19 @@ class Chain {
     std::uint16_t gateway_port_, port_;
     std::unique_ptr<Child> gateway_, service_;
 };
+
+// The chain of the leg being measured; the other leg's chain is stopped first, so that one
+// service at a time runs.
+const Chain& ChainOn(const Leg& leg) {
+    static const Leg* current = nullptr;
+    static std::unique_ptr<Chain> chain;
+    if (current != &leg) {
+        chain.reset();
+        chain = std::make_unique<Chain>(leg);
+        current = &leg;
+    }
+    return *chain;
+}
 
 // One wallet's purchase through the service: false when any step failed.
 bool Buy(std::uint16_t port) {
@@ -279,7 +337,7 @@ const FloorKeys& Keys() {
 }
 
 // The floor's purchase: each party's cryptography, the rows and the frames.
-bool FloorPurchase(std::uint16_t echo, gwodbc::CDatabase& db) {
+bool FloorPurchase(std::uint16_t echo, const Leg& leg, gwodbc::CDatabase& db) {
     using namespace setkit::internal;
     const FloorKeys& k = Keys();
     const auto& cardholder = Install().cardholder;
@@ -349,21 +407,21 @@ bool FloorPurchase(std::uint16_t echo, gwodbc::CDatabase& db) {
     try {
         for (const std::string& sql : {
                  "INSERT INTO jlt_order (stOrderID, abyLocalID_M, stMerchantID, snJLTStatus) VALUES ('" +
-                     order + "', X'" + lid + "', 'M1', 0)",
+                     order + "', " + leg.Binary(lid) + ", 'M1', 0)",
                  "UPDATE jlt_order SET tOrderDesc = 'One book', nAmount = '000000001999', "
-                 "nCurrency = 840, nExponent = 2 WHERE abyLocalID_M = X'" + lid + "'",
+                 "nCurrency = 840, nExponent = 2 WHERE abyLocalID_M = " + leg.Binary(lid),
                  "INSERT INTO MerchPayTrans1 (lidm, xid) VALUES ('" + lid.substr(0, 28) + "', '" +
                      xid.substr(0, 28) + "')",
-                 "INSERT INTO jlt_idempotency (abyRRPid, nReplay, nSETMessageType) VALUES (X'" +
-                     rrpid + "', 0, 3)",
+                 "INSERT INTO jlt_idempotency (abyRRPid, nReplay, nSETMessageType) VALUES (" +
+                     leg.Binary(rrpid) + ", 0, 3)",
                  "INSERT INTO set_trans (abyXId, abyLocalID_M, szPAN, szPANExpiry, snJLTStatus) "
-                 "VALUES (X'" + xid + "', X'" + lid + "', '0', '0', 0)",
+                 "VALUES (" + leg.Binary(xid) + ", " + leg.Binary(lid) + ", '0', '0', 0)",
                  "INSERT INTO MerchPayTrans2 (lidm, xid) VALUES ('" + lid.substr(0, 28) + "', '" +
                      xid.substr(0, 28) + "')",
                  "INSERT INTO set_trans_auth (abyAuthRRPId, abyXId, szAuthRespCode, szAuthCode) "
-                 "VALUES (X'" + rrpid + "', X'" + xid + "', '0', '123456')",
-                 "UPDATE set_trans SET snJLTStatus = 1 WHERE abyXId = X'" + xid + "'",
-                 "UPDATE jlt_order SET snJLTStatus = 1 WHERE abyLocalID_M = X'" + lid + "'"})
+                 "VALUES (" + leg.Binary(rrpid) + ", " + leg.Binary(xid) + ", '0', '123456')",
+                 "UPDATE set_trans SET snJLTStatus = 1 WHERE abyXId = " + leg.Binary(xid),
+                 "UPDATE jlt_order SET snJLTStatus = 1 WHERE abyLocalID_M = " + leg.Binary(lid)})
             db.ExecuteSQL(sql);
     } catch (const gwodbc::CDBException&) {
         return false;
@@ -407,24 +465,42 @@ void Measure(benchmark::State& state, Purchase&& buy) {
     if (lost) state.SkipWithError("purchases were lost");
 }
 
-void BM_SetPurchase(benchmark::State& state) {
-    zov::bench::AgainstFloor(state, "BM_SetPurchaseFloor", "2x");
-    static Chain chain;
-    Measure(state, [] { return Buy(chain.Port()); });
+void Purchases(benchmark::State& state, const Leg& leg) {
+    const std::uint16_t port = ChainOn(leg).Port();
+    Measure(state, [port] { return Buy(port); });
 }
-BENCHMARK(BM_SetPurchase)->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_SetPurchaseFloor(benchmark::State& state) {
+void Floor(benchmark::State& state, const Leg& leg) {
     static EchoServer echo;
     Keys();
-    Measure(state, [] {
+    leg.Use();
+    Measure(state, [&leg] {
         // A connection per wallet, as each of the service's workers keeps its own.
         thread_local gwodbc::CDatabase db;
-        thread_local bool opened = db.OpenEx("DSN=SetBench", jlt::kOpenOptions);
-        return opened && FloorPurchase(echo.Port(), db);
+        thread_local bool opened = db.OpenEx(leg.connect, jlt::kOpenOptions);
+        return opened && FloorPurchase(echo.Port(), leg, db);
     });
 }
+
+void BM_SetPurchase(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_SetPurchaseFloor", "2x");
+    Purchases(state, SQLite());
+}
+void BM_SetPurchaseFloor(benchmark::State& state) { Floor(state, SQLite()); }
+void BM_SetPurchasePostgreSQL(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_SetPurchasePostgreSQLFloor", "2x");
+    Purchases(state, PostgreSQL());
+}
+void BM_SetPurchasePostgreSQLFloor(benchmark::State& state) { Floor(state, PostgreSQL()); }
+
+// Each driver's runs and its floor's side by side; the wallets' threads are new on every run, so
+// a thread's connection never outlives its leg.
+BENCHMARK(BM_SetPurchase)->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetPurchaseFloor)->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_SetPurchasePostgreSQL)->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_SetPurchasePostgreSQLFloor)->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Unit(
     benchmark::kMillisecond);
 
 }  // namespace
