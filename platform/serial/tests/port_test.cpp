@@ -248,9 +248,15 @@ TEST_F(PortOnPty, WriteSomeTakesWhatFitsAndReturns) {
     // The far end reads nothing: the queue fills and the call returns with part of the block.
     EXPECT_GT(written, 0u);
     EXPECT_LT(written, block.size());
+    // The terminal moves bytes on between its buffers in its own time, so a few more may fit
+    // at first; a full queue then takes none.
     std::size_t more = 1;
-    ASSERT_FALSE(port.write_some(block.data(), block.size(), more));
+    for (int i = 0; i < 100 && more != 0; ++i) {
+        ASSERT_FALSE(port.write_some(block.data(), block.size(), more));
+        written += more;
+    }
     EXPECT_EQ(more, 0u);
+    EXPECT_LT(written, block.size());
     std::size_t queued = 1;
     EXPECT_FALSE(port.output_queued(queued));
     EXPECT_EQ(queued, 0u);
