@@ -304,8 +304,8 @@ bool FloorPurchase(std::uint16_t echo, gwodbc::CDatabase& db) {
     purchase.currency = 840;
     purchase.amount = 1999;
     purchase.exponent = -2;
-    const std::string pi = setkit::PaymentInstructionText(kPan, "2812");
-    purchase.pi_data = Bytes(pi);
+    const std::vector<std::uint8_t> pi = setkit::PaymentInstruction(kPan, "202812", 840, 1999, -2);
+    purchase.pi_data = pi;
     purchase.key = Bytes(cardholder.key);
     purchase.gateway = Bytes(cardholder.gateway);
     purchase.certificates = {Bytes(cardholder.certificate), Bytes(cardholder.ca)};
