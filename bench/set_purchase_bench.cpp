@@ -321,9 +321,11 @@ bool FloorPurchase(std::uint16_t echo, gwodbc::CDatabase& db) {
     ok = ok && OpenEnvelope(k.gateway_key, Bytes(k.gateway), enveloped,
                             VKLASN_id_set_content_AuthReqTBS, opened) == 0;
     ok = ok && VerifySignedDataTo(k.trust, opened, VKLASN_id_set_content_AuthReqTBS, out) == 0;
-    ok = ok && Envelope(Bytes(k.gateway), Bytes(pi), VKLASN_id_set_content_PIData, pi_envelope) == 0;
+    ok = ok && Envelope(Bytes(k.gateway), pi, VKLASN_id_set_content_PIData, pi_envelope) == 0;
     ok = ok && OpenEnvelope(k.gateway_key, Bytes(k.gateway), pi_envelope,
                             VKLASN_id_set_content_PIData, out) == 0;
+    setkit::CardInstruction card;
+    ok = ok && setkit::ReadPaymentInstruction(out, card);
     // AuthRes: the gateway signs and envelopes for the merchant, which opens and verifies it.
     ok = ok && SignWith(k.gateway_key, gateway, VKLASN_id_set_content_AuthResTBS, content,
                         signed_data) == 0;
