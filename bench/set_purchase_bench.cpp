@@ -362,8 +362,8 @@ bool FloorPurchase(std::uint16_t echo, const Leg& leg, gwodbc::CDatabase& db) {
     purchase.currency = 840;
     purchase.amount = 1999;
     purchase.exponent = -2;
-    const std::string pi = setkit::PaymentInstructionText(kPan, "2812");
-    purchase.pi_data = Bytes(pi);
+    const std::vector<std::uint8_t> pi = setkit::PaymentInstruction(kPan, "202812", 840, 1999, -2);
+    purchase.pi_data = pi;
     purchase.key = Bytes(cardholder.key);
     purchase.gateway = Bytes(cardholder.gateway);
     purchase.certificates = {Bytes(cardholder.certificate), Bytes(cardholder.ca)};
@@ -379,9 +379,11 @@ bool FloorPurchase(std::uint16_t echo, const Leg& leg, gwodbc::CDatabase& db) {
     ok = ok && OpenEnvelope(k.gateway_key, Bytes(k.gateway), enveloped,
                             VKLASN_id_set_content_AuthReqTBS, opened) == 0;
     ok = ok && VerifySignedDataTo(k.trust, opened, VKLASN_id_set_content_AuthReqTBS, out) == 0;
-    ok = ok && Envelope(Bytes(k.gateway), Bytes(pi), VKLASN_id_set_content_PIData, pi_envelope) == 0;
+    ok = ok && Envelope(Bytes(k.gateway), pi, VKLASN_id_set_content_PIData, pi_envelope) == 0;
     ok = ok && OpenEnvelope(k.gateway_key, Bytes(k.gateway), pi_envelope,
                             VKLASN_id_set_content_PIData, out) == 0;
+    setkit::CardInstruction card;
+    ok = ok && setkit::ReadPaymentInstruction(out, card);
     // AuthRes: the gateway signs and envelopes for the merchant, which opens and verifies it.
     ok = ok && SignWith(k.gateway_key, gateway, VKLASN_id_set_content_AuthResTBS, content,
                         signed_data) == 0;

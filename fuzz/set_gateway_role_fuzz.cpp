@@ -39,14 +39,13 @@ const setkit::GatewayIdentity& Identity() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> input(data, size);
 
-    setkit::PaymentInstruction pi, again;
-    if (setkit::ParsePaymentInstruction(input, pi)) {
-        const std::string text = setkit::PaymentInstructionText(
-            pi.pan, pi.expiry, pi.amount_present ? static_cast<long long>(pi.amount) : -1);
-        if (!setkit::ParsePaymentInstruction(
-                {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, again) ||
-            again.pan != pi.pan || again.expiry != pi.expiry ||
-            again.amount_present != pi.amount_present || again.amount != pi.amount)
+    setkit::CardInstruction pi, again;
+    if (setkit::ReadPaymentInstruction(input, pi)) {
+        const std::vector<std::uint8_t> der =
+            setkit::PaymentInstruction(pi.pan, pi.expiry, pi.currency, pi.amount, pi.exponent);
+        if (!setkit::ReadPaymentInstruction(der, again) || again.pan != pi.pan ||
+            again.expiry != pi.expiry || again.currency != pi.currency ||
+            again.amount != pi.amount || again.exponent != pi.exponent)
             std::abort();
     }
 

@@ -4,10 +4,12 @@
 #include "setkit/gateway_role.h"
 
 #include <openssl/crypto.h>
+#include <openssl/rand.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "asn1/asn1_coder.h"
 #include "asn1/der_engine.h"
@@ -144,10 +146,10 @@ bool AnswerAuthReq(Call& call, GatewayBook& book, const GatewayOptions& options,
 
     // The payment instruction: only the gateway opens it, and the cardholder's dual signature
     // must cover it and the merchant's AuthReqData name it.
-    std::vector<std::uint8_t> pi_text, tbs_der;
-    Wiped wipe_pi{pi_text};
+    std::vector<std::uint8_t> pi_data, tbs_der;
+    Wiped wipe_pi{pi_data};
     if (OpenEnvelope(call.identity.exchange_key, call.identity.exchange_certificate,
-                     Span(pi->exPIData), VKLASN_id_set_content_PIData, pi_text) != kOk)
+                     Span(pi->exPIData), VKLASN_id_set_content_PIData, pi_data) != kOk)
         return call.Refuse(kSetErrorDecoding, "PI: not enveloped for this gateway");
     if (VerifySignedDataTo(call.identity.trust, Span(pi->piSignature),
                            VKLASN_id_set_content_PI_TBS, tbs_der) != kOk)
@@ -155,20 +157,19 @@ bool AnswerAuthReq(Call& call, GatewayBook& book, const GatewayOptions& options,
     TVKLPI_TBS* tbs = nullptr;
     if (DecodeInto(call.pool, VKLPduType(eVKLPdu_PI_TBS), tbs_der, tbs) != kOk)
         return call.Refuse(kSetErrorDecoding, "PI-TBS");
-    if (!Same(DigestedData(VKLASN_id_set_content_PIData, pi_text), Span(tbs->hPIData)) ||
+    if (!Same(DigestedData(VKLASN_id_set_content_PIData, pi_data), Span(tbs->hPIData)) ||
         !Same(Span(tbs->hPIData), Span(data->hPIData)))
         return call.Refuse(kSetErrorSignature, "PI: digest mismatch");
-    PaymentInstruction instruction;
-    const bool parsed = ParsePaymentInstruction(pi_text, instruction);
-    const char last = parsed ? instruction.pan.back() : '0';
-    if (!instruction.pan.empty()) OPENSSL_cleanse(instruction.pan.data(), instruction.pan.size());
-    if (!parsed) return call.Refuse(kSetErrorDecoding, "PI: not a payment instruction");
+    CardInstruction instruction;
+    if (!ReadPaymentInstruction(pi_data, instruction))
+        return call.Refuse(kSetErrorDecoding, "PI: not a payment instruction");
 
-    const std::int32_t asked = data->authReqAmt.amount;
-    std::int32_t code = (last - '0') % 2 == 1 ? kAuthApproved : kAuthDeclined;
-    // The merchant may not ask more than the cardholder agreed to.
-    if (code == kAuthApproved && instruction.amount_present &&
-        static_cast<std::int64_t>(instruction.amount) != asked)
+    const TVKLCurrencyAmount& asked = data->authReqAmt;
+    std::int32_t code = (instruction.pan.back() - '0') % 2 == 1 ? kAuthApproved : kAuthDeclined;
+    // The merchant may ask no other amount than the one the cardholder agreed to.
+    if (code == kAuthApproved &&
+        (static_cast<std::int64_t>(instruction.amount) != asked.amount ||
+         instruction.currency != asked.currency || instruction.exponent != asked.amtExp10))
         code = kAuthAmountError;
 
     GatewayAuthorization answer;
@@ -180,7 +181,8 @@ bool AnswerAuthReq(Call& call, GatewayBook& book, const GatewayOptions& options,
     answer.auth_code = code;
     answer.currency = static_cast<std::uint16_t>(data->authReqAmt.currency);
     answer.exponent = static_cast<std::int16_t>(data->authReqAmt.amtExp10);
-    answer.amount = code == kAuthApproved ? static_cast<std::uint32_t>(std::max(0, asked)) : 0;
+    answer.amount =
+        code == kAuthApproved ? static_cast<std::uint32_t>(std::max(0, asked.amount)) : 0;
     if (code == kAuthApproved) answer.approval_code = options.approval_code;
     answer.key = call.identity.signature_key;
     answer.merchant = *merchant;
@@ -303,9 +305,28 @@ bool AnswerBatchAdminReq(Call& call, GatewayBook& book, const GatewayOptions& op
     return call.Wrap(kBatchAdminRes, none, none, none, answer.rrpid, res);
 }
 
-bool Digits(const std::string& text) {
+bool Digits(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// An account number of 12 to 19 digits and an expiry YYYYMM of a month.
+bool CardFields(std::string_view pan, std::string_view expiry) {
+    if (!Digits(pan) || pan.size() < 12 || pan.size() > 19 || !Digits(expiry) ||
+        expiry.size() != 6)
+        return false;
+    const int month = (expiry[4] - '0') * 10 + (expiry[5] - '0');
+    return month >= 1 && month <= 12;
+}
+
+void Wipe(std::string& text) {
+    if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
+    text.clear();
+}
+
+TVKLOctets OctetsOf(std::string_view text) {
+    return {static_cast<std::uint32_t>(text.size()),
+            reinterpret_cast<unsigned char*>(const_cast<char*>(text.data()))};
 }
 
 }  // namespace
@@ -360,41 +381,58 @@ int DecodeGatewayBody(Pool* pool, int kind, std::span<const std::uint8_t> body) 
     }
 }
 
-std::string PaymentInstructionText(const std::string& pan, const std::string& expiry,
-                                   long long amount) {
-    std::string text = "PAN " + pan + " EXP " + expiry;
-    if (amount >= 0) text += " AMT " + std::to_string(amount);
-    return text;
+std::vector<std::uint8_t> PaymentInstruction(const std::string& pan, const std::string& expiry,
+                                             std::uint16_t currency, std::uint32_t amount,
+                                             std::int16_t exponent) {
+    std::vector<std::uint8_t> der;
+    if (!CardFields(pan, expiry) || amount > static_cast<std::uint32_t>(INT32_MAX)) return der;
+    unsigned char secret[20], nonce[20];
+    if (RAND_bytes(secret, sizeof secret) != 1 || RAND_bytes(nonce, sizeof nonce) != 1)
+        return der;
+    TVKLPIData data{};
+    data.piHead.purchAmt = {currency, static_cast<std::int32_t>(amount), exponent};
+    data.panData.pan = OctetsOf(pan);
+    data.panData.cardExpiry = OctetsOf(expiry);
+    data.panData.panSecret = {sizeof secret, secret};
+    data.panData.exNonce = {sizeof nonce, nonce};
+    if (!vklasn::Encode(VKLPduType(eVKLPdu_PIData), &data, der, nullptr)) {
+        if (!der.empty()) OPENSSL_cleanse(der.data(), der.size());
+        der.clear();
+    }
+    OPENSSL_cleanse(secret, sizeof secret);
+    return der;
 }
 
-bool ParsePaymentInstruction(std::span<const std::uint8_t> bytes, PaymentInstruction& pi) {
-    pi = PaymentInstruction{};
-    std::vector<std::string> words(1);
-    for (const std::uint8_t c : bytes) {
-        if (c == ' ') {
-            words.emplace_back();
-        } else {
-            words.back() += static_cast<char>(c);
-        }
-    }
-    const bool shape = (words.size() == 4 || words.size() == 6) && words[0] == "PAN" &&
-                       words[2] == "EXP" && (words.size() == 4 || words[4] == "AMT");
-    bool good = shape && Digits(words[1]) && words[1].size() >= 12 && words[1].size() <= 19 &&
-                Digits(words[3]) && words[3].size() == 4;
-    if (good && words.size() == 6) {
-        good = Digits(words[5]) && words[5].size() <= 9;
-        if (good) {
-            pi.amount_present = true;
-            pi.amount = static_cast<std::uint32_t>(std::stoul(words[5]));
-        }
-    }
-    if (good) {
-        pi.pan = words[1];
-        pi.expiry = words[3];
-    }
-    for (auto& word : words)
-        if (!word.empty()) OPENSSL_cleanse(word.data(), word.size());
-    return good;
+CardInstruction::~CardInstruction() {
+    Wipe(pan);
+    Wipe(expiry);
+}
+
+bool ReadPaymentInstruction(std::span<const std::uint8_t> der, CardInstruction& instruction) {
+    Wipe(instruction.pan);
+    Wipe(instruction.expiry);
+    // The decoded value holds the account number: its memory is wiped however this ends.
+    std::vector<std::uint8_t> arena(CVKLASN1EncDecOSS::DecodeBufferSize(der.size()), 0);
+    Wiped wipe_arena{arena};
+    vklasn::Arena memory(arena.data(), arena.size());
+    TVKLPIData data{};
+    if (!vklasn::Decode(VKLPduType(eVKLPdu_PIData), der.data(), der.size(), &data, memory,
+                        nullptr))
+        return false;
+    const std::string_view pan(reinterpret_cast<const char*>(data.panData.pan.value),
+                               data.panData.pan.length),
+        expiry(reinterpret_cast<const char*>(data.panData.cardExpiry.value),
+               data.panData.cardExpiry.length);
+    const TVKLCurrencyAmount& agreed = data.piHead.purchAmt;
+    if (!CardFields(pan, expiry) || agreed.amount < 0 || agreed.currency < 0 ||
+        agreed.currency > UINT16_MAX || agreed.amtExp10 < INT16_MIN || agreed.amtExp10 > INT16_MAX)
+        return false;
+    instruction.pan.assign(pan);
+    instruction.expiry.assign(expiry);
+    instruction.currency = static_cast<std::uint16_t>(agreed.currency);
+    instruction.amount = static_cast<std::uint32_t>(agreed.amount);
+    instruction.exponent = static_cast<std::int16_t>(agreed.amtExp10);
+    return true;
 }
 
 BookResult MemoryGatewayBook::RememberAuthorization(const IssuedAuthorization& authorization) {

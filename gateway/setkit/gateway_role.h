@@ -7,10 +7,9 @@
 // and its own batch numbers) is kept behind GatewayBook, so a test gateway can keep it in memory
 // and an acquirer program in its own tables.
 //
-// The payment instruction the cardholder envelopes for the gateway is text:
-//   "PAN <digits> EXP <YYMM>" with an optional " AMT <amount>"
-// (PaymentInstructionText makes it). The card number is read here and goes no further: it is
-// in no answer, outcome or log.
+// The payment instruction the cardholder envelopes for the gateway is the module's PIData
+// (PaymentInstruction makes it). The card number is read here and goes no further: it is in no
+// answer, outcome or log.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -147,16 +146,26 @@ class GatewayRole {
     SetId first_cap_rrpid_;
 };
 
-// The payment instruction text of a card; `amount` left out when negative.
-std::string PaymentInstructionText(const std::string& pan, const std::string& expiry,
-                                   long long amount = -1);
-// What the gateway reads of a payment instruction: false when it is not one.
-struct PaymentInstruction {
+// The payment instruction of a card, as a cardholder puts it in CardholderPurchase::pi_data:
+// the DER PIData of the account number, its expiry (YYYYMM) and the amount the cardholder
+// agrees to, with a fresh secret and nonce. Empty when the account number is not 12 to 19
+// digits or the expiry not a month. It holds the account number: wipe it after use.
+std::vector<std::uint8_t> PaymentInstruction(const std::string& pan, const std::string& expiry,
+                                             std::uint16_t currency, std::uint32_t amount,
+                                             std::int16_t exponent);
+// What the gateway reads of a payment instruction; the account number is wiped when it goes.
+struct CardInstruction {
     std::string pan, expiry;
-    bool amount_present = false;
+    std::uint16_t currency = 0;
     std::uint32_t amount = 0;
+    std::int16_t exponent = 0;
+    CardInstruction() = default;
+    CardInstruction(const CardInstruction&) = delete;
+    CardInstruction& operator=(const CardInstruction&) = delete;
+    ~CardInstruction();
 };
-bool ParsePaymentInstruction(std::span<const std::uint8_t> text, PaymentInstruction& pi);
+// False when `der` is not a payment instruction PaymentInstruction could have made.
+bool ReadPaymentInstruction(std::span<const std::uint8_t> der, CardInstruction& instruction);
 
 // Decodes the body of a message the gateway reads (AuthReq with its payment instruction,
 // CapReq, BatchAdminReq) before any key is used: 0, SE_ASN1Decoding, SE_Memory, or

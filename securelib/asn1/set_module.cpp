@@ -376,6 +376,15 @@ const Field fCA[] = {FIELD(CA, currency, tInt, 0), FIELD(CA, amount, tInt, 0),
 const Type tCA = SEQUENCE("CurrencyAmount", CA, fCA);
 const Type tNonce{"Nonce", Kind::Octets, 4, sizeof(TVKLOctets), nullptr, 0, nullptr, 0, false, 20,
                   20};
+const Field fPAND[] = {FIELD(TVKLPANData, pan, tPAN, 0),
+                       FIELD(TVKLPANData, cardExpiry, tCardExpiry, 0),
+                       FIELD(TVKLPANData, panSecret, tSecret, 0),
+                       FIELD(TVKLPANData, exNonce, tNonce, 0)};
+const Type tPAND = SEQUENCE("PANData", TVKLPANData, fPAND);
+const Field fPIH[] = {FIELD(TVKLPIHead, purchAmt, tCA, 0)};
+const Type tPIH = SEQUENCE("PIHead", TVKLPIHead, fPIH);
+const Field fPID[] = {FIELD(TVKLPIData, piHead, tPIH, 0), FIELD(TVKLPIData, panData, tPAND, 0)};
+const Type tPID = SEQUENCE("PIData", TVKLPIData, fPID);
 using HODI = TVKLHODInput;
 const Field fHODI[] = {FIELD(HODI, od, tOctets, 0), FIELD(HODI, purchAmt, tCA, 0),
                        FIELD(HODI, odSalt, tNonce, 0)};
@@ -591,6 +600,7 @@ const Type tAPPdu = SEQUENCE("AdditionalPolicy", AP, fAP);
 const Carried kCarried[] = {
     {1, &tMW},         {2, &tMH},         {19, &tTIDS},        {42, &tSD},
     {43, &tPIRD},      {44, &tPReq},       {45, &tPIDS},        {49, &tPITBS},
+    {16, &tPAND},      {53, &tPID},        {54, &tPIH},
     {55, &tOID_},      {57, &tHODI},       {68, &tARD},         {203, &tAR},
     {62, &tPRD},       {65, &tIRD},        {6, &tETBS},         {73, &tARSD},       {208, &tARS},
     {93, &tCRQD},      {95, &tCapRes},     {97, &tCRSD},        {127, &tBAReq},

@@ -15,12 +15,15 @@ constexpr int kVKLPduCount = 244;
 enum EVKLPdu : int {
     eVKLPdu_MessageWrapper = 1,
     eVKLPdu_MessageHeader = 2,
+    eVKLPdu_PANData = 16,
     eVKLPdu_TransIDs = 19,
     eVKLPdu_PInitRes = 42,
     eVKLPdu_PInitResData = 43,
     eVKLPdu_PReq = 44,
     eVKLPdu_PIDualSigned = 45,
     eVKLPdu_PI_TBS = 49,
+    eVKLPdu_PIData = 53,
+    eVKLPdu_PIHead = 54,
     eVKLPdu_OIData = 55,
     eVKLPdu_HODInput = 57,
     eVKLPdu_AuthReqData = 68,
@@ -539,6 +542,27 @@ struct TVKLCurrencyAmount {
     std::int32_t currency;
     std::int32_t amount;
     std::int32_t amtExp10;
+};
+// The card as only the gateway reads it: the account number (1 to 19 digits), its expiry (six
+// digits, YYYYMM), the secret of the cardholder's certificate and a nonce that keeps the
+// enveloped account number unguessable.
+struct TVKLPANData {
+    std::uint32_t bit_mask;
+    TVKLOctets pan;
+    TVKLOctets cardExpiry;
+    TVKLOctets panSecret;
+    TVKLOctets exNonce;
+};
+// What the gateway reads of the payment instruction's head: the amount the cardholder agreed to.
+struct TVKLPIHead {
+    std::uint32_t bit_mask;
+    TVKLCurrencyAmount purchAmt;
+};
+// The payment instruction the cardholder envelopes for the gateway.
+struct TVKLPIData {
+    std::uint32_t bit_mask;
+    TVKLPIHead piHead;
+    TVKLPANData panData;
 };
 // What the order description's digest covers: the description, the amount and the cardholder's
 // salt.

@@ -165,8 +165,8 @@ struct Wallet {
         purchase.currency = 840;
         purchase.amount = amount;
         purchase.exponent = 2;
-        const std::string pi = setkit::PaymentInstructionText(pan, "2812");
-        purchase.pi_data = Bytes(pi);
+        const std::vector<std::uint8_t> pi = setkit::PaymentInstruction(pan, "202812", 840, amount, 2);
+        purchase.pi_data = pi;
         purchase.key = Bytes(key);
         purchase.gateway = Bytes(gateway);
         purchase.certificates = {Bytes(cardholder), Bytes(cca)};

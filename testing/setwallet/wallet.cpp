@@ -177,8 +177,9 @@ int Purchase::Continue(std::span<const std::uint8_t> pinit_res, std::vector<std:
     purchase_.currency = wake_up_.currency;
     purchase_.amount = wake_up_.amount;
     purchase_.exponent = wake_up_.exponent;
-    instruction_ = setkit::PaymentInstructionText(pan_, expiry_);
-    purchase_.pi_data = Bytes(instruction_);
+    instruction_ = setkit::PaymentInstruction(pan_, "20" + expiry_, purchase_.currency,
+                                              purchase_.amount, purchase_.exponent);
+    purchase_.pi_data = instruction_;
     purchase_.key = Bytes(cardholder_.key);
     purchase_.gateway = Bytes(cardholder_.gateway);
     purchase_.certificates = {Bytes(cardholder_.certificate), Bytes(cardholder_.ca)};

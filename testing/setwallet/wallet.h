@@ -53,7 +53,8 @@ class Purchase {
   private:
     const Cardholder& cardholder_;
     WakeUp wake_up_;
-    std::string pan_, expiry_, instruction_;
+    std::string pan_, expiry_;
+    std::vector<std::uint8_t> instruction_;
     setkit::PInitReqData request_;
     setkit::MerchantInitiation initiation_;
     setkit::CardholderPurchase purchase_;

@@ -38,11 +38,31 @@ Bytes Key(const std::string& name) {
 std::span<const std::uint8_t> View(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
+Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
 SetId Id(std::uint8_t fill) {
     SetId id;
     id.length = 20;
     std::memset(id.data, fill, 20);
     return id;
+}
+// A payment instruction of 840 * 10^2; what PaymentInstruction would refuse is built as it is.
+Bytes Card(const std::string& pan, std::uint32_t amount = 1500, std::uint16_t currency = 840) {
+    Bytes der = PaymentInstruction(pan, "202812", currency, amount, 2);
+    EXPECT_FALSE(der.empty()) << pan;
+    return der;
+}
+Bytes RawCard(std::string pan, std::string expiry) {
+    unsigned char secret[20] = {};
+    TVKLPIData data{};
+    data.piHead.purchAmt = {840, 1500, 2};
+    data.panData.pan = {static_cast<std::uint32_t>(pan.size()),
+                        reinterpret_cast<unsigned char*>(pan.data())};
+    data.panData.cardExpiry = {static_cast<std::uint32_t>(expiry.size()),
+                               reinterpret_cast<unsigned char*>(expiry.data())};
+    data.panData.panSecret = data.panData.exNonce = {20, secret};
+    Bytes der;
+    EXPECT_TRUE(vklasn::Encode(VKLPduType(eVKLPdu_PIData), &data, der, nullptr)) << pan;
+    return der;
 }
 TextItem Item(const char* text) { return TextItem{1, static_cast<std::int32_t>(std::strlen(text)), text}; }
 
@@ -110,7 +130,7 @@ class GatewayRoleTest : public ::testing::Test {
 
     // The merchant's AuthReq for a purchase of `amount` whose payment instruction is `pi`,
     // signed with `key` and `certificates` (the merchant's when empty).
-    Bytes AuthReq(const std::string& pi, std::uint32_t amount, const SetId& auth_rrpid,
+    Bytes AuthReq(const Bytes& pi, std::uint32_t amount, const SetId& auth_rrpid,
                   Bytes key = {}, std::vector<Bytes> certificates = {}) {
         if (key.empty()) {
             key = merchant_key_;
@@ -130,7 +150,7 @@ class GatewayRoleTest : public ::testing::Test {
         purchase.currency = 840;
         purchase.amount = amount;
         purchase.exponent = 2;
-        purchase.pi_data = View(pi);
+        purchase.pi_data = pi;
         purchase.key = cardholder_key;
         purchase.gateway = gateway_;
         purchase.certificates = {cardholder, cca};
@@ -248,7 +268,7 @@ class GatewayRoleTest : public ::testing::Test {
     void Authorize(const SetId& auth_rrpid) {
         Bytes answer;
         GatewayOutcome outcome;
-        ASSERT_TRUE(role_->Answer(AuthReq("PAN 4111111111111111 EXP 2812", 1500, auth_rrpid),
+        ASSERT_TRUE(role_->Answer(AuthReq(Card("4111111111111111"), 1500, auth_rrpid),
                                   answer, {}, &outcome));
         ASSERT_EQ(kAuthRes, outcome.answer_kind) << outcome.reason;
         issued_ = auth_rrpid;
@@ -274,18 +294,22 @@ class GatewayRoleTest : public ::testing::Test {
 // carries a code and the amount.
 TEST_F(GatewayRoleTest, AnAuthReqIsApprovedForAnOddLastDigitAndDeclinedForAnEvenOne) {
     const struct {
-        const char* pi;
+        const char* what;
+        Bytes pi;
         GatewayOptions options;
         std::int32_t auth_code;
         const char* approval;
         std::int32_t amount;
     } cases[] = {
-        {"PAN 4111111111111111 EXP 2812", {}, kAuthApproved, "123456", 1500},
-        {"PAN 4000000000000002 EXP 2812", {}, kAuthDeclined, nullptr, 0},
-        {"PAN 4111111111111111 EXP 2812", {"1234567"}, kAuthApproved, "1234567", 1500},
-        {"PAN 4111111111111111 EXP 2812 AMT 1500", {}, kAuthApproved, "123456", 1500},
-        // The merchant asks more than the cardholder agreed to.
-        {"PAN 4111111111111111 EXP 2812 AMT 1400", {}, kAuthAmountError, nullptr, 0},
+        {"an odd last digit", Card("4111111111111111"), {}, kAuthApproved, "123456", 1500},
+        {"an even last digit", Card("4000000000000002"), {}, kAuthDeclined, nullptr, 0},
+        {"a seven-character code", Card("4111111111111111"), {"1234567"}, kAuthApproved,
+         "1234567", 1500},
+        {"a 19-digit number", Card("4111111111111111113"), {}, kAuthApproved, "123456", 1500},
+        // The merchant asks another amount than the cardholder agreed to.
+        {"1400 agreed", Card("4111111111111111", 1400), {}, kAuthAmountError, nullptr, 0},
+        {"another currency agreed", Card("4111111111111111", 1500, 978), {}, kAuthAmountError,
+         nullptr, 0},
     };
     std::uint8_t n = 0;
     for (const auto& c : cases) {
@@ -293,15 +317,15 @@ TEST_F(GatewayRoleTest, AnAuthReqIsApprovedForAnOddLastDigitAndDeclinedForAnEven
         Bytes answer;
         GatewayOutcome outcome;
         ASSERT_TRUE(role_->Answer(AuthReq(c.pi, 1500, auth_rrpid), answer, c.options, &outcome))
-            << c.pi;
-        ASSERT_EQ(kAuthRes, outcome.answer_kind) << c.pi << ": " << outcome.reason;
+            << c.what;
+        ASSERT_EQ(kAuthRes, outcome.answer_kind) << c.what << ": " << outcome.reason;
         const TVKLAuthResData* data = OpenAuthRes(answer);
-        ASSERT_NE(nullptr, data) << c.pi;
-        EXPECT_EQ(c.auth_code, data->authCode) << c.pi;
-        EXPECT_EQ(c.amount, data->authAmt.amount) << c.pi;
-        EXPECT_EQ(0, std::memcmp(auth_rrpid.data, data->authRRPID.value, 20)) << c.pi;
+        ASSERT_NE(nullptr, data) << c.what;
+        EXPECT_EQ(c.auth_code, data->authCode) << c.what;
+        EXPECT_EQ(c.amount, data->authAmt.amount) << c.what;
+        EXPECT_EQ(0, std::memcmp(auth_rrpid.data, data->authRRPID.value, 20)) << c.what;
         const bool has_code = data->bit_mask & TVKLAuthResData::approvalCode_present;
-        EXPECT_EQ(c.approval != nullptr, has_code) << c.pi;
+        EXPECT_EQ(c.approval != nullptr, has_code) << c.what;
         if (c.approval && has_code) {
             EXPECT_EQ(c.approval, std::string(reinterpret_cast<const char*>(data->approvalCode.value),
                                               data->approvalCode.length));
@@ -310,7 +334,7 @@ TEST_F(GatewayRoleTest, AnAuthReqIsApprovedForAnOddLastDigitAndDeclinedForAnEven
         IssuedAuthorization issued;
         EXPECT_EQ(c.auth_code == kAuthApproved ? BookResult::kDone : BookResult::kNo,
                   book_.FindAuthorization(auth_rrpid, issued))
-            << c.pi;
+            << c.what;
         // No answer carries the card number.
         const std::string bytes(answer.begin(), answer.end());
         EXPECT_EQ(std::string::npos, bytes.find("4111111111111111"));
@@ -327,14 +351,20 @@ TEST_F(GatewayRoleTest, WhatTheGatewayCannotTrustOrReadIsAnsweredWithAnError) {
         std::int32_t error;
     } cases[] = {
         {"a signer not under the trust",
-         AuthReq("PAN 4111111111111111 EXP 2812", 1500, Id(0x70), stranger_key, {stranger}),
+         AuthReq(Card("4111111111111111"), 1500, Id(0x70), stranger_key, {stranger}),
          kSetErrorSignature},
         {"a cardholder as the merchant",
-         AuthReq("PAN 4111111111111111 EXP 2812", 1500, Id(0x71), Key("cardholder.key"),
+         AuthReq(Card("4111111111111111"), 1500, Id(0x71), Key("cardholder.key"),
                  {File("cardholder.der"), File("cca.der")}),
          kSetErrorMissingCertificate},
-        {"no payment instruction", AuthReq("EXP 2812", 1500, Id(0x72)), kSetErrorDecoding},
-        {"a letter in the PAN", AuthReq("PAN 41111111111x1111 EXP 2812", 1500, Id(0x73)),
+        {"a payment instruction as text",
+         AuthReq(Text("PAN 4111111111111111 EXP 202812"), 1500, Id(0x72)),
+         kSetErrorDecoding},
+        {"a letter in the PAN", AuthReq(RawCard("41111111111x1111", "202812"), 1500, Id(0x73)),
+         kSetErrorDecoding},
+        {"an 11-digit PAN", AuthReq(RawCard("41111111111", "202812"), 1500, Id(0x74)),
+         kSetErrorDecoding},
+        {"month 13", AuthReq(RawCard("4111111111111111", "202813"), 1500, Id(0x75)),
          kSetErrorDecoding},
     };
     for (const auto& c : cases) {
@@ -433,19 +463,36 @@ TEST_F(GatewayRoleTest, TheRepeatOptionGivesLaterCapResTheFirstOnesRrpid) {
     EXPECT_TRUE(internal::SameId(rrpids[0], rrpids[1]));
 }
 
-TEST(PaymentInstruction, TextRoundTripsAndMalformedTextIsRefused) {
-    PaymentInstruction pi;
-    const std::string text = PaymentInstructionText("4111111111111111", "2812", 1500);
-    ASSERT_TRUE(ParsePaymentInstruction(View(text), pi));
-    EXPECT_EQ("4111111111111111", pi.pan);
-    EXPECT_EQ("2812", pi.expiry);
-    EXPECT_TRUE(pi.amount_present);
-    EXPECT_EQ(1500u, pi.amount);
-    for (const char* bad : {"", "PAN 4111111111111111", "PAN 411 EXP 2812",
-                            "PAN 4111111111111111 EXP 28121", "PAN 4111111111111111 EXP 2812 AMT",
-                            "PAN 4111111111111111 EXP 2812 AMT 12x", "PAN  4111111111111111 EXP 2812",
-                            "PAN 4111111111111111 EXP 2812 AMT 99999999999"})
-        EXPECT_FALSE(ParsePaymentInstruction(View(bad), pi)) << bad;
+// The instruction reads back as made, with a fresh secret and nonce each time; what is not a
+// card is neither made nor read.
+TEST(PaymentInstruction, RoundTripsAndRefusesWhatIsNotACard) {
+    const Bytes der = PaymentInstruction("4111111111111111111", "202812", 978, 1999, -2);
+    CardInstruction card;
+    ASSERT_TRUE(ReadPaymentInstruction(der, card));
+    EXPECT_EQ("4111111111111111111", card.pan);
+    EXPECT_EQ("202812", card.expiry);
+    EXPECT_EQ(978, card.currency);
+    EXPECT_EQ(1999u, card.amount);
+    EXPECT_EQ(-2, card.exponent);
+    EXPECT_NE(der, PaymentInstruction("4111111111111111111", "202812", 978, 1999, -2));
+    for (const auto& [pan, expiry] : std::vector<std::pair<std::string, std::string>>{
+             {"41111111111", "202812"},
+             {"41111111111111111111", "202812"},
+             {"41111111111x1111", "202812"},
+             {"4111111111111111", "2812"},
+             {"4111111111111111", "202800"},
+             {"4111111111111111", "202813"},
+             {"4111111111111111", "2028 1"}}) {
+        EXPECT_TRUE(PaymentInstruction(pan, expiry, 840, 1, 2).empty()) << pan << " " << expiry;
+        if (pan.size() <= 19 && expiry.size() == 6) {
+            EXPECT_FALSE(ReadPaymentInstruction(RawCard(pan, expiry), card)) << pan << " " << expiry;
+        }
+    }
+    EXPECT_FALSE(ReadPaymentInstruction(View("PAN 4111111111111111 EXP 2812"), card));
+    Bytes trailing = der;
+    trailing.push_back(0);
+    EXPECT_FALSE(ReadPaymentInstruction(trailing, card));
+    EXPECT_TRUE(card.pan.empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <fstream>
@@ -332,6 +333,65 @@ TEST_F(Coder, HMACPanDataSizesAreEnforcedBothWays) {
     longer[3] += 1;
     longer.insert(longer.begin() + 4, '4');
     EXPECT_EQ(DecodeBytes(eVKLPdu_HMACPanData, longer, &value), eVKL_DecodeFailed);
+}
+
+TEST_F(Coder, PanDataRoundTripsInsideThePaymentInstructionWithItsSizesEnforced) {
+    PanFixture f;
+    Bytes nonce(20, 0x77);
+    auto data = [&] {
+        TVKLPIData v{};
+        v.piHead.purchAmt = {840, 1999, -2};
+        TVKLHMACPanData card = f.value();
+        v.panData = {0, card.pan, card.cardExpiry, card.panSecret,
+                     {static_cast<std::uint32_t>(nonce.size()), nonce.data()}};
+        return v;
+    };
+    f.pan = "4111111111111111111";
+    TVKLPIData v = data();
+    Bytes der = EncodeValue(eVKLPdu_PIData, &v);
+    void* value = nullptr;
+    ASSERT_EQ(DecodeBytes(eVKLPdu_PIData, der, &value), eVKL_OK);
+    auto* back = static_cast<TVKLPIData*>(value);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back->panData.pan.value), back->panData.pan.length),
+              f.pan);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back->panData.cardExpiry.value),
+                          back->panData.cardExpiry.length),
+              f.expiry);
+    EXPECT_EQ(Bytes(back->panData.exNonce.value, back->panData.exNonce.value + 20), nonce);
+    EXPECT_EQ(back->piHead.purchAmt.amount, 1999);
+    EXPECT_EQ(back->piHead.purchAmt.amtExp10, -2);
+    // PANData alone is the same SEQUENCE as inside.
+    Bytes pan_der = EncodeValue(eVKLPdu_PANData, &v.panData);
+    EXPECT_NE(std::search(der.begin(), der.end(), pan_der.begin(), pan_der.end()), der.end());
+
+    // A 20th digit does not decode; neither does a four-digit expiry nor a short nonce encode.
+    Bytes longer = der;
+    const auto at = std::search(longer.begin(), longer.end(), pan_der.begin(), pan_der.end()) -
+                    longer.begin();
+    longer[1] += 1;               // PIData
+    longer[at + 1] += 1;          // PANData
+    longer[at + 3] += 1;          // PAN
+    longer.insert(longer.begin() + at + 4, '4');
+    EXPECT_EQ(DecodeBytes(eVKLPdu_PIData, longer, &value), eVKL_DecodeFailed);
+    const struct {
+        const char* what;
+        std::string pan, expiry;
+        std::size_t nonce;
+    } cases[] = {{"20 digits", "41111111111111111111", "202912", 20},
+                 {"expiry YYMM", "4111111111111111", "2912", 20},
+                 {"19-byte nonce", "4111111111111111", "202912", 19}};
+    for (const auto& c : cases) {
+        f.pan = c.pan;
+        f.expiry = c.expiry;
+        nonce.assign(c.nonce, 0x77);
+        TVKLPIData bad = data();
+        CVKLItem out;
+        EXPECT_EQ(coder.Encode(eVKLPdu_PIData, &bad, &out, nullptr, nullptr), eVKL_EncodeFailed)
+            << c.what;
+        EXPECT_EQ(coder.Encode(eVKLPdu_PANData, &bad.panData, &out, nullptr, nullptr),
+                  eVKL_EncodeFailed)
+            << c.what;
+    }
 }
 
 TEST(CoderInit, RefusesOtherTablesAndWorksOnlyAfterInit) {

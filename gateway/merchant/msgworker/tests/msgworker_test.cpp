@@ -1453,7 +1453,7 @@ class Purchase : public MsgWorker {
     }
     // The PReq of `purchase_` in a wrapper, its PI holding the card number.
     std::string PReq() {
-        purchase_.pi_data = Bytes(pi_);
+        purchase_.pi_data = pi_;
         purchase_.key = Bytes(cardholder_key_);
         purchase_.gateway = Bytes(gateway_);
         purchase_.certificates = {Bytes(cardholder_), Bytes(cca_)};
@@ -1568,7 +1568,7 @@ class Purchase : public MsgWorker {
     using SetId = setkit::SetId;
     bool signed_by_cardholder_ = false;
     // The payment instruction only the gateway reads.
-    std::string pi_ = setkit::PaymentInstructionText("4111111111111111", "2812");
+    std::vector<std::uint8_t> pi_ = setkit::PaymentInstruction("4111111111111111", "202812", 840, 1500, 2);
 
     setkit::CardholderPurchase purchase_;
     std::string cardholder_key_, cardholder_, cca_, gateway_;
@@ -2594,7 +2594,7 @@ TEST_P(Purchase, SetgatewayAuthorizesByTheCardsLastDigit) {
             InitiatePurchase();
         }
         purchase_.rrpid.data[0] = static_cast<std::uint8_t>(0x50 + ++n);
-        pi_ = setkit::PaymentInstructionText(c.pan, "2812");
+        pi_ = setkit::PaymentInstruction(c.pan, "202812", 840, 1500, 2);
         SetGateway gateway(c.args);
         Records();
         auto reply = Parse(Exchange(Payload(*Request(42, {{1, PReq()}}))));
