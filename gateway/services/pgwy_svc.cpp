@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "db/recordsets.h"
 #include "jlt_msg.h"
 #include "protect/protect.h"
 #include "registry/registry.h"
@@ -60,21 +61,6 @@ std::string WithoutLineEnd(std::string text) {
 }
 
 }  // namespace
-
-CAcquirerSet::CAcquirerSet(gwodbc::CDatabase* database) : CRecordset(database) {
-    BindLong("nAcquirerID", &m_nAcquirerID);
-    BindText("szBankName", &m_szBankName);
-    BindText("szFQDN", &m_szFQDN);
-    BindText("szIPAddress", &m_szIPAddress);
-    BindInt("nPortNo", &m_nPortNo);
-    BindBit("bInterleavedMsgs", &m_bInterleavedMsgs);
-    BindLong("nTransport", &m_nTransport);
-    BindText("szHTTP_URL", &m_szHTTP_URL);
-    BindInt("nBatchAdminFunc", &m_nBatchAdminFunc);
-    BindIntParam(&m_nAcquirerIDParam);
-    m_strFilter = "nAcquirerID = ?";
-    SetReadOnly();
-}
 
 std::string AuthenticationResponse(const std::string& secret, const std::string& challenge) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -792,14 +778,14 @@ void CPgwyIncoming::Request() {
     }
     gwodbc::CDatabase* database = table_.Database();
     if (!database) return;
-    CAcquirerSet acquirer(database);
+    jlt::CAcquirerSet acquirer(database);
     bool found = false;
     int number = 0;
     const auto parsed = std::from_chars(acquirer_text.data(), acquirer_text.data() + acquirer_text.size(), number);
     try {
         if (parsed.ec == std::errc() && parsed.ptr == acquirer_text.data() + acquirer_text.size() &&
             !acquirer_text.empty()) {
-            acquirer.m_nAcquirerIDParam = number;
+            acquirer.SelectById(number);
             acquirer.Open();
             found = !acquirer.IsEOF();
         }

@@ -32,21 +32,6 @@ struct Settings {
     gwsvc::PeerPolicy peers;
 };
 
-// [dbo].[jlt_acquirer], one row by its number.
-class CAcquirerSet : public gwodbc::CRecordset {
-  public:
-    explicit CAcquirerSet(gwodbc::CDatabase* database);
-    std::string GetDefaultSQL() const override { return "jlt_acquirer"; }
-    std::int32_t m_nAcquirerID = 0;
-    std::string m_szBankName, m_szFQDN, m_szIPAddress;
-    int m_nPortNo = 0;
-    BOOL m_bInterleavedMsgs = 0;
-    std::int32_t m_nTransport = 0;
-    std::string m_szHTTP_URL;
-    int m_nBatchAdminFunc = 0;
-    int m_nAcquirerIDParam = 0;
-};
-
 // The authentication response to a challenge: HMAC-SHA-256 under the secret, in lower-case
 // hexadecimal.
 std::string AuthenticationResponse(const std::string& secret, const std::string& challenge);
