@@ -15,14 +15,17 @@
 
 namespace orlen {
 
+// The stamp FmCreate wrote from the engine's own clock comes first: a batch's day is compared
+// with that clock, and the kernel's birth time follows the machine's instead. Files made by
+// other programs fall back to the birth time, then the modification time.
 std::uint32_t FileCreationTime(const std::string& path) {
+    char text[24] = {};
+    if (::getxattr(path.c_str(), kCreationTimeAttribute, text, sizeof text - 1) > 0)
+        return std::uint32_t(std::strtoul(text, nullptr, 10));
     struct statx info {};
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0) return 0;
     if ((info.stx_mask & STATX_BTIME) != 0 && info.stx_btime.tv_sec != 0)
         return std::uint32_t(info.stx_btime.tv_sec);
-    char text[24] = {};
-    if (::getxattr(path.c_str(), kCreationTimeAttribute, text, sizeof text - 1) > 0)
-        return std::uint32_t(std::strtoul(text, nullptr, 10));
     return std::uint32_t(info.stx_mtime.tv_sec);
 }
 

@@ -63,7 +63,7 @@ enum FmOrigin { kFmFromStart = 0, kFmFromCurrent = 1, kFmFromEnd = 2 };
 std::string MakeFilePath(const char* folder, const Byte* name);
 int FmOpen(const Byte* name, const char* folder, int* handle);
 // Owner-only; the engine clock's time is kept beside it as its creation time
-// (kCreationTimeAttribute) for file systems without birth times.
+// (kCreationTimeAttribute), which FileCreationTime reads before the kernel's birth time.
 int FmCreate(const Byte* name, const char* folder);
 inline constexpr const char* kCreationTimeAttribute = "user.orlen.created";
 int FmClose(int handle);
