@@ -7,13 +7,21 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 extern char** environ;
 
@@ -32,6 +40,40 @@ std::string trim(std::string_view s) {
     if (b == std::string_view::npos) return {};
     const auto e = s.find_last_not_of(" \t\r");
     return std::string(s.substr(b, e - b + 1));
+}
+
+// A whole positive number of the environment; the fallback when it is unset or unreadable.
+unsigned Setting(const char* name, unsigned fallback) {
+    const char* text = std::getenv(name);
+    if (!text || *text < '1' || *text > '9') return fallback;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (*end || errno || value > 1000000) return fallback;
+    return static_cast<unsigned>(value);
+}
+
+constexpr unsigned kDefaultMaxConnections = 10000;
+constexpr unsigned kDefaultHeaderTimeout = 10;
+constexpr unsigned kDefaultIdleTimeout = 30;
+// Descriptors left for what requests open besides their connection (programs' pipes, the
+// extensions' own sockets and files) and for the rest of the process.
+constexpr unsigned kReservedDescriptors = 256;
+// Requests worked on at once (handlers, extensions, programs); further ones wait their turn.
+constexpr std::size_t kMaxWorkers = 64;
+
+// The soft descriptor limit, raised first towards the hard one when it is below wanted.
+rlim_t DescriptorRoom(rlim_t wanted) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        rlimit raised = limit;
+        raised.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+        if (raised.rlim_cur > limit.rlim_cur && ::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return limit.rlim_cur;
 }
 
 }  // namespace
@@ -199,7 +241,10 @@ bool RunCgi(const std::string& program, const CgiRequest& request, std::string& 
 }
 
 struct CgiHost::Impl {
-    Options options;
+    using Clock = std::chrono::steady_clock;
+
+    Options requested;  // as the program gave them
+    Options options;    // in force since Start
     std::mutex mutex;
     std::map<std::string, std::string> programs;
     std::map<std::string, Handler> handlers;
@@ -207,22 +252,156 @@ struct CgiHost::Impl {
     MHD_Daemon* daemon = nullptr;
     std::uint16_t port = 0;
 
+    // One request, from its request line until it is answered.
     struct Connection {
         std::string uri;
         std::string body;
         bool tooLarge = false;
         bool headersSeen = false;
+        bool dispatched = false, answered = false;
+        CgiResponse response;
     };
 
-    static void* logUri(void*, const char* uri, MHD_Connection*) {
-        return new Connection{uri ? uri : "", {}, false, false};
+    // One connection while it is open. It is due while it owes the host a header block; the
+    // sweeper shuts down the socket of one that is overdue, and the polling thread then closes it.
+    struct Link;
+    using Deadlines = std::multimap<Clock::time_point, Link*>;
+    struct Link {
+        int fd = -1;
+        bool due = false;
+        Deadlines::iterator at;
+    };
+    std::mutex linksMutex;
+    std::condition_variable linksChanged;
+    Deadlines deadlines;
+    bool sweeperQuit = false;
+    std::thread sweeper;
+
+    // Requests are answered off the polling thread, so that a slow program holds up no other
+    // connection: the connection is suspended meanwhile and resumed with its answer.
+    struct Job {
+        MHD_Connection* connection = nullptr;
+        Connection* state = nullptr;
+        CgiRequest request;
+        std::string program;
+        Handler handler;
+    };
+    std::mutex jobsMutex;
+    std::condition_variable jobsReady, jobsDone;
+    std::deque<Job> jobs;
+    std::vector<std::thread> workers;
+    std::size_t idleWorkers = 0, running = 0;
+    bool refusing = false, workersQuit = false;
+
+    void Disarm(Link& link) {
+        if (link.due) deadlines.erase(link.at);
+        link.due = false;
     }
-    static void completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+    void Arm(Link& link) {
+        std::lock_guard lock(linksMutex);
+        Disarm(link);
+        link.at =
+            deadlines.emplace(Clock::now() + std::chrono::seconds(options.headerTimeout), &link);
+        link.due = true;
+        if (link.at == deadlines.begin()) linksChanged.notify_one();
+    }
+    static Link* LinkOf(MHD_Connection* c) {
+        const auto* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        return info ? static_cast<Link*>(info->socket_context) : nullptr;
+    }
+
+    void Sweep() {
+        std::unique_lock lock(linksMutex);
+        while (!sweeperQuit) {
+            if (deadlines.empty()) {
+                linksChanged.wait(lock);
+                continue;
+            }
+            const auto [when, first] = *deadlines.begin();
+            if (when > Clock::now()) {
+                linksChanged.wait_until(lock, when);
+                continue;
+            }
+            Link& link = *first;
+            Disarm(link);
+            // The descriptor is still the connection's: it is closed only after the closing
+            // notice, which takes this lock.
+            ::shutdown(link.fd, SHUT_RDWR);
+        }
+    }
+
+    // false when the host is stopping and takes no more work.
+    bool Dispatch(Job job) {
+        std::lock_guard lock(jobsMutex);
+        if (refusing) return false;
+        jobs.push_back(std::move(job));
+        if (jobs.size() > idleWorkers && workers.size() < kMaxWorkers)
+            workers.emplace_back([this] { Work(); });
+        else
+            jobsReady.notify_one();
+        return true;
+    }
+    void Work() {
+        std::unique_lock lock(jobsMutex);
+        while (true) {
+            ++idleWorkers;
+            jobsReady.wait(lock, [this] { return !jobs.empty() || workersQuit; });
+            --idleWorkers;
+            if (jobs.empty()) return;
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            ++running;
+            lock.unlock();
+            job.state->response = Answer(job);
+            job.state->answered = true;
+            MHD_resume_connection(job.connection);
+            lock.lock();
+            --running;
+            jobsDone.notify_all();
+        }
+    }
+    static CgiResponse Answer(const Job& job) {
+        if (job.handler) return job.handler(job.request);
+        std::string output;
+        CgiResponse response;
+        if (!RunCgi(job.program, job.request, output) || !ParseCgiOutput(output, response)) {
+            response = {};
+            response.status = 500;
+            response.body = "The program gave no response\n";
+        }
+        return response;
+    }
+
+    static void* logUri(void*, const char* uri, MHD_Connection*) {
+        return new Connection{uri ? uri : "", {}, false, false, false, false, {}};
+    }
+    static void completed(void* cls, MHD_Connection* c, void** state,
+                          MHD_RequestTerminationCode code) {
         delete static_cast<Connection*>(*state);
         *state = nullptr;
+        // A connection kept alive owes the next request's header block in time too.
+        if (code == MHD_REQUEST_TERMINATED_COMPLETED_OK)
+            if (Link* link = LinkOf(c)) static_cast<Impl*>(cls)->Arm(*link);
     }
-    static void notify(void* cls, MHD_Connection*, void**, MHD_ConnectionNotificationCode code) {
-        if (code == MHD_CONNECTION_NOTIFY_STARTED) ++static_cast<Impl*>(cls)->connections;
+    static void notify(void* cls, MHD_Connection* c, void** context,
+                       MHD_ConnectionNotificationCode code) {
+        auto* self = static_cast<Impl*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            ++self->connections;
+            const auto* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+            if (!info) return;
+            auto* link = new Link;
+            link->fd = info->connect_fd;
+            *context = link;
+            self->Arm(*link);
+        } else if (auto* link = static_cast<Link*>(*context)) {
+            {
+                std::lock_guard lock(self->linksMutex);
+                self->Disarm(*link);
+            }
+            delete link;
+            *context = nullptr;
+        }
     }
     static MHD_Result collectHeader(void* cls, MHD_ValueKind, const char* key, const char* value) {
         auto* request = static_cast<CgiRequest*>(cls);
@@ -251,6 +430,10 @@ struct CgiHost::Impl {
         // The first call brings the headers only; the body follows in later calls.
         if (!conn->headersSeen) {
             conn->headersSeen = true;
+            if (Link* link = LinkOf(c)) {
+                std::lock_guard lock(self->linksMutex);
+                self->Disarm(*link);
+            }
             return MHD_YES;
         }
         if (*uploadSize) {
@@ -261,13 +444,16 @@ struct CgiHost::Impl {
             *uploadSize = 0;
             return MHD_YES;
         }
+        if (conn->answered)
+            return reply(c, static_cast<unsigned>(conn->response.status), conn->response.body,
+                         conn->response.headers);
+        if (conn->dispatched) return MHD_YES;
         if (conn->tooLarge) return reply(c, 413, "Request body too large\n");
 
-        CgiRequest request;
+        Job job;
+        CgiRequest& request = job.request;
         request.method = method;
         const std::string path = url;
-        std::string program;
-        Handler handler;
         {
             std::lock_guard lock(self->mutex);
             const auto matches = [&](const std::string& prefix) {
@@ -278,11 +464,11 @@ struct CgiHost::Impl {
                 return true;
             };
             for (const auto& [prefix, file] : self->programs)
-                if (matches(prefix)) program = file;
+                if (matches(prefix)) job.program = file;
             for (const auto& [prefix, h] : self->handlers)
-                if (matches(prefix)) handler = h, program.clear();
+                if (matches(prefix)) job.handler = h, job.program.clear();
         }
-        if (program.empty() && !handler) return reply(c, 404, "Not found\n");
+        if (job.program.empty() && !job.handler) return reply(c, 404, "Not found\n");
         if (const auto q = conn->uri.find('?'); q != std::string::npos)
             request.query = conn->uri.substr(q + 1);
         MHD_get_connection_values(c, MHD_HEADER_KIND, collectHeader, &request);
@@ -296,22 +482,25 @@ struct CgiHost::Impl {
             request.remoteAddr = text;
         }
         ++self->requests;
-        if (handler) {
-            const CgiResponse response = handler(request);
-            return reply(c, static_cast<unsigned>(response.status), response.body,
-                         response.headers);
-        }
-        std::string output;
-        CgiResponse response;
-        if (!RunCgi(program, request, output) || !ParseCgiOutput(output, response))
-            return reply(c, 500, "The program gave no response\n");
-        return reply(c, static_cast<unsigned>(response.status), response.body, response.headers);
+        job.connection = c;
+        job.state = conn;
+        // Suspended before the job can resume it; a stopping host answers here instead.
+        MHD_suspend_connection(c);
+        conn->dispatched = true;
+        if (self->Dispatch(std::move(job))) return MHD_YES;
+        conn->response = {};
+        conn->response.status = 503;
+        conn->response.body = "The server is stopping\n";
+        conn->answered = true;
+        MHD_resume_connection(c);
+        return MHD_YES;
     }
 };
 
 CgiHost::CgiHost() : CgiHost(Options{}) {}
 CgiHost::CgiHost(Options options) : impl_(std::make_unique<Impl>()) {
-    impl_->options = std::move(options);
+    impl_->requested = std::move(options);
+    impl_->options = impl_->requested;
 }
 CgiHost::~CgiHost() { Stop(); }
 
@@ -327,6 +516,7 @@ void CgiHost::AddHandler(std::string path, Handler handler) {
 
 long CgiHost::connections() const { return impl_->connections.load(); }
 long CgiHost::requests() const { return impl_->requests.load(); }
+const CgiHost::Options& CgiHost::options() const { return impl_->options; }
 
 bool CgiHost::Start(std::uint16_t port) {
     Stop();
@@ -338,30 +528,82 @@ bool CgiHost::Start(std::uint16_t port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     impl_->connections = 0;
     impl_->requests = 0;
-    const Options& o = impl_->options;
+    Options& o = impl_->options;
+    const Options& asked = impl_->requested;
+    o = asked;
+    o.headerTimeout = asked.headerTimeout
+                          ? asked.headerTimeout
+                          : Setting("ZOV_WEB_HEADER_TIMEOUT", kDefaultHeaderTimeout);
+    o.idleTimeout = asked.idleTimeout ? asked.idleTimeout
+                                      : Setting("ZOV_WEB_IDLE_TIMEOUT", kDefaultIdleTimeout);
+    o.maxConnections =
+        asked.maxConnections ? asked.maxConnections : Setting("ZOV_WEB_MAX_CONNECTIONS", 0);
+    // Idle connections cost a descriptor each (no thread), so the default is what they leave.
+    const rlim_t room =
+        DescriptorRoom(rlim_t{o.maxConnections ? o.maxConnections : kDefaultMaxConnections} +
+                       kReservedDescriptors);
+    if (!o.maxConnections)
+        o.maxConnections = static_cast<unsigned>(
+            std::clamp<rlim_t>(room > kReservedDescriptors ? room - kReservedDescriptors : 0, 16,
+                               kDefaultMaxConnections));
+
     const bool tls = !o.tlsKey.empty() && !o.tlsCertificate.empty();
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
     if (tls) flags |= MHD_USE_TLS;
     // The TLS options are given only when used: a plain host passes an empty option in their place.
     const MHD_OptionItem tlsOptions[] = {
         {tls ? MHD_OPTION_HTTPS_MEM_KEY : MHD_OPTION_END, 0, const_cast<char*>(o.tlsKey.c_str())},
         {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(o.tlsCertificate.c_str())},
         {MHD_OPTION_END, 0, nullptr}};
+    {
+        std::lock_guard lock(impl_->jobsMutex);
+        impl_->refusing = impl_->workersQuit = false;
+    }
+    impl_->sweeperQuit = false;
+    impl_->sweeper = std::thread([impl = impl_.get()] { impl->Sweep(); });
+    // At the limit the library stops accepting: further clients wait in the listen queue.
     impl_->daemon = MHD_start_daemon(
         flags, port, nullptr, nullptr, &Impl::handle, impl_.get(), MHD_OPTION_SOCK_ADDR, &address,
+        MHD_OPTION_CONNECTION_LIMIT, o.maxConnections, MHD_OPTION_CONNECTION_TIMEOUT, o.idleTimeout,
         MHD_OPTION_URI_LOG_CALLBACK, &Impl::logUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED,
-        &Impl::completed, nullptr, MHD_OPTION_NOTIFY_CONNECTION, &Impl::notify, impl_.get(),
+        &Impl::completed, impl_.get(), MHD_OPTION_NOTIFY_CONNECTION, &Impl::notify, impl_.get(),
         MHD_OPTION_ARRAY, tlsOptions, MHD_OPTION_END);
-    if (!impl_->daemon) return false;
+    if (!impl_->daemon) {
+        Stop();
+        return false;
+    }
     const auto* info = MHD_get_daemon_info(impl_->daemon, MHD_DAEMON_INFO_BIND_PORT);
     port_ = impl_->port = info ? info->port : port;
     return true;
 }
 
 void CgiHost::Stop() {
-    if (impl_ && impl_->daemon) {
-        MHD_stop_daemon(impl_->daemon);
-        impl_->daemon = nullptr;
+    if (!impl_) return;
+    Impl& i = *impl_;
+    if (i.daemon) {
+        // Every suspended connection is resumed before the library lets go of them.
+        {
+            std::unique_lock lock(i.jobsMutex);
+            i.refusing = true;
+            i.jobsDone.wait(lock, [&] { return i.jobs.empty() && i.running == 0; });
+        }
+        MHD_stop_daemon(i.daemon);
+        i.daemon = nullptr;
+    }
+    {
+        std::lock_guard lock(i.jobsMutex);
+        i.workersQuit = true;
+    }
+    i.jobsReady.notify_all();
+    for (auto& worker : i.workers) worker.join();
+    i.workers.clear();
+    if (i.sweeper.joinable()) {
+        {
+            std::lock_guard lock(i.linksMutex);
+            i.sweeperQuit = true;
+        }
+        i.linksChanged.notify_all();
+        i.sweeper.join();
     }
 }
 

@@ -56,6 +56,17 @@ class CgiHost {
         std::size_t maxBody = std::size_t{16} << 20;
         // PEM texts of the server's key and certificate chain: with both, the host speaks HTTPS.
         std::string tlsKey, tlsCertificate;
+        // Connections served at once; a further client waits to be accepted until one ends.
+        // 0: $ZOV_WEB_MAX_CONNECTIONS, else as many as the descriptor limit leaves room for
+        // (at most 10000; Start raises the soft limit towards the hard one for them).
+        unsigned maxConnections = 0;
+        // Seconds a connection has to send a request's header block (a TLS handshake included),
+        // from its start or from the end of its previous request. 0: $ZOV_WEB_HEADER_TIMEOUT,
+        // else 10.
+        unsigned headerTimeout = 0;
+        // Seconds without a byte in either direction after which a connection is closed; a
+        // request that is being answered is not idle. 0: $ZOV_WEB_IDLE_TIMEOUT, else 30.
+        unsigned idleTimeout = 0;
     };
     // A request answered inside the host's process (a test peer), with no program run.
     using Handler = std::function<CgiResponse(const CgiRequest&)>;
@@ -76,6 +87,8 @@ class CgiHost {
     // Connections accepted (each TLS handshake begins one) and requests answered since Start.
     long connections() const;
     long requests() const;
+    // The limits in force since Start, with the settings and defaults resolved.
+    const Options& options() const;
 
     struct Impl;
 

@@ -1,6 +1,8 @@
 // zov-webhost: the loopback web host with extension libraries mounted.
 //   zov-webhost [--port N] PATH=LIBRARY...
-// Each library serves the URL path before its "="; the host runs until SIGTERM or SIGINT.
+// Each library serves the URL path before its "="; the host runs until SIGTERM or SIGINT. Its
+// limits are the web layer's settings: ZOV_WEB_MAX_CONNECTIONS, ZOV_WEB_HEADER_TIMEOUT and
+// ZOV_WEB_IDLE_TIMEOUT (seconds).
 #include <signal.h>
 
 #include <cstdio>
@@ -55,6 +57,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zov-webhost: cannot listen on 127.0.0.1:%lu\n", port);
         return 1;
     }
+    const web::CgiHost::Options& limits = host.options();
+    std::printf("zov-webhost: %u connections at once, header time-out %u s, idle time-out %u s\n",
+                limits.maxConnections, limits.headerTimeout, limits.idleTimeout);
     std::printf("zov-webhost: listening on 127.0.0.1:%u\n", static_cast<unsigned>(host.port()));
     std::fflush(stdout);
     int signal = 0;

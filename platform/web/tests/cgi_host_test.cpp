@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "curl.h"
+#include "webhost_child.h"
 
 namespace {
 
@@ -75,6 +77,47 @@ TEST(CgiHost, RunsProgramsWithTheCgiEnvironment) {
     EXPECT_EQ(Curl("'" + base + "/elsewhere'").rfind("HTTP/1.1 404", 0), 0u);
     host.Stop();
     std::filesystem::remove_all(dir);
+}
+
+// A request that is still being answered is not idle: it outlasts the idle time-out that cuts off
+// a connection opened after it, and gets its answer.
+TEST(CgiHost, ARequestBeingAnsweredOutlastsTheIdleTimeOut) {
+    web::CgiHost::Options options;
+    options.maxConnections = 4;
+    options.headerTimeout = 60;
+    options.idleTimeout = 1;
+    std::promise<void> release, called;
+    std::shared_future<void> released = release.get_future().share();
+    web::CgiHost host(options);
+    host.AddHandler("/slow", [&](const web::CgiRequest&) {
+        called.set_value();
+        released.wait();
+        web::CgiResponse response;
+        response.body = "late";
+        return response;
+    });
+    ASSERT_TRUE(host.Start());
+    EXPECT_EQ(host.options().maxConnections, 4u);
+    EXPECT_EQ(host.options().idleTimeout, 1u);
+    const int slow = webtest::Connect(host.port(),
+                                      "GET /slow HTTP/1.1\r\nHost: h\r\n"
+                                      "Connection: close\r\n\r\n");
+    ASSERT_GE(slow, 0);
+    called.get_future().wait();
+    const int idle = webtest::Connect(host.port(),
+                                      "POST /slow HTTP/1.1\r\nHost: h\r\n"
+                                      "Content-Length: 10\r\n\r\nab");
+    EXPECT_GE(idle, 0);
+    bool closed = false;
+    EXPECT_EQ(webtest::ReadToClose(idle, std::chrono::seconds(60), &closed), "");
+    EXPECT_TRUE(closed);
+    release.set_value();
+    const std::string r = webtest::ReadToClose(slow, std::chrono::seconds(60));
+    EXPECT_EQ(r.rfind("HTTP/1.1 200 ", 0), 0u) << r;
+    EXPECT_EQ(r.substr(r.find("\r\n\r\n") + 4), "late");
+    ::close(idle);
+    ::close(slow);
+    host.Stop();
 }
 
 }  // namespace
