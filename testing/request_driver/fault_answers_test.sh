@@ -25,8 +25,32 @@ check() {  # name, fault command, pattern, refused pattern, requests...
     rm -rf "$dir"
 }
 
-check "empty request" true 'answer: NINVALID REQUEST$' 'Internal Error' ''
-check "only delimiters" true 'answer: NINVALID REQUEST$' 'Internal Error' '","'
+# A request with no code warns in its boxes, in order, and the call goes on to the refusal.
+boxes() {  # name, expected box and answer lines, requests...
+    local name=$1 expected=$2
+    shift 2
+    local dir out
+    dir=$(mktemp -d)
+    cp "$data"/* "$dir"/
+    out=$(cd "$dir" && ZOV_BOXES=stderr "$driver" "$@" 2>&1 | grep -E '^\[|^  answer: ')
+    if [ "$out" = "$expected" ]; then
+        echo "ok   $name"
+    else
+        echo "FAIL $name: got"; echo "$out"; echo "expected"; echo "$expected"
+        failures=$((failures + 1))
+    fi
+    rm -rf "$dir"
+}
+box='[DLL Code: Internal Error] D32ZQProcess:'
+boxes "empty request" "$box *lpszRequestString == 0
+$box apszTransactionCode == NULL
+  answer: NINVALID REQUEST" ''
+boxes "empty request after a start-up" "  answer: 
+$box *lpszRequestString == 0
+$box apszTransactionCode == NULL
+  answer: NINVALID REQUEST" '"I1"' ''
+boxes "only delimiters" "$box apszTransactionCode == NULL
+  answer: NINVALID REQUEST" '","'
 check "unknown code" true 'answer: NINVALID REQUEST$' 'AVS' '"ZZ","1"'
 check "unknown code after an approved request" true 'answer: NINVALID REQUEST$' \
   'answer: YINVALID' '"U1","001"' '"ZZ","1"'

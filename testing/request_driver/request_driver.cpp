@@ -16,6 +16,9 @@ int32_t PrintStatus(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Line by line, so that what the engine shows on standard error (its boxes) stays in order
+    // with the requests and answers printed here.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<std::string> requests(argv + 1, argv + argc);
     if (requests.empty()) requests.push_back("W3");
     int failures = 0;

@@ -3,13 +3,19 @@
 # simulated host on a pseudo-terminal, in a copy of the sample installation whose Visa line is
 # switched to the case's processor. Usage: processor_run_test.sh HOSTSIM DRIVER DATA CASE
 #   avs_v         "C5" with ZIP and street on V: the approval, then the address letter
+#   avs_v_lower   the same with a lower-case letter in the host's column: the approval and "U"
 #   avs_v_no_host the same with nothing on the line: declined, no I/O error
+#   avs_C         a mail-order sale on C with ZIP and street: the direct-marketing block behind the
+#                 sequence block (customer code, date, the merchant's telephone)
+#   avs_C_auth    "C5" on C: an authorization only, so no direct-marketing block
 #   sequence_G    the host receives G's sequence number before the amount
 #   sequence_y    the host receives y's sequence digits and sequence field
 #   limit_c       an amount wider than c's amount field: declined, nothing recorded
 #   mail_order_4  a mail-order merchant's sale on 4: marker, code, amount and the card-not-present
 #                 block, without the industry detail and without address data
 #   mail_order_4_zip  the same with a ZIP: the address-data marker in front
+#   mail_order_4_marker  the same as mail_order_4 with the options line's field 12 set: the
+#                 address-verification marker behind the card-not-present block
 #   serve_remote  "HB" on a menu that offers it: the engine polls its remote system with ENQ, answers
 #                 the remote's request (one whose header is too short: "INVALID REQUEST") and
 #                 ends when the remote cancels
@@ -25,13 +31,16 @@ cp "$data"/* "$work"/
 cd "$work"
 fail() { echo "FAIL ($case): $1"; echo "$out"; [ ! -f received ] || cat received; exit 1; }
 
-processor=V approval= industry= before= remote=
+processor=V approval= industry= before= remote= option12=
 sale='"C1","4111111111111111","1227","1.00"'
 avs='"C5","4111111111111111","1227","1.00","62701","100 MAIN STREET"'
 case $case in
     avs_v | avs_v_no_host)
         # V puts the letter in column 45 of its reply.
         approval=$(printf '%-44sY' "AUTHORIZATION 00123456") request=$avs ;;
+    avs_v_lower) approval=$(printf '%-44sy' "AUTHORIZATION 00123456") request=$avs ;;
+    avs_C) processor=C industry=M request='"C1","4111111111111111","1227","1.00","62701","100 MAIN STREET"' ;;
+    avs_C_auth) processor=C request=$avs ;;
     sequence_G) processor=G request=$sale ;;
     sequence_y) processor=y request=$sale ;;
     limit_c) processor=c request='"C1","4111111111111111","1227","99999.00"' ;;
@@ -41,6 +50,7 @@ case $case in
         request='"HB"' ;;
     settle_S) processor=S before=$sale request='"ST"' ;;
     mail_order_4) processor=4 industry=M request=$sale ;;
+    mail_order_4_marker) processor=4 industry=M option12=Y request=$sale ;;
     mail_order_4_zip) processor=4 industry=M request='"C1","4111111111111111","1227","1.00","62701"' ;;
     *) echo "unknown case $case"; exit 2 ;;
 esac
@@ -50,6 +60,11 @@ if [ -n "$industry" ]; then
     # The merchant's industry letter, the eleventh field of the merchant line.
     sed -i "2s/^\(\(\"[^\"]*\",\)\{10\}\)\"R\"/\1\"$industry\"/" VANDRELL.SET
     grep -q "^\(\"[^\"]*\",\)\{10\}\"$industry\"" VANDRELL.SET || { echo "industry not set"; exit 1; }
+fi
+if [ -n "$option12" ]; then
+    # Field 12 of the options line (the code field first, so the fourteenth).
+    sed -i "17s/^\(\(\"[^\"]*\",\)\{13\}\)\"N\"/\1\"$option12\"/" VANDRELL.SET
+    grep -q "^\(\"[^\"]*\",\)\{13\}\"$option12\"" VANDRELL.SET || { echo "option not set"; exit 1; }
 fi
 
 if [ -n "$remote" ]; then
@@ -84,6 +99,16 @@ fs='{FS}'
 case $case in
     avs_v)
         [ "$answer" = "Y123456Y " ] || fail "answer '$answer', not the approval and letter Y" ;;
+    avs_v_lower)
+        [ "$answer" = "Y123456U " ] || fail "answer '$answer', not the approval and letter U" ;;
+    avs_C | avs_C_auth)
+        # The 26-character amount block, the sequence block, then (for the sale) "DM": the
+        # customer code in 25 characters, the date as YYMMDD and the telephone 217-555-0100.
+        block='0000100 1 {18}'  # 26 characters and the prefix
+        marketing="${fs}DM.{25}[0-9]{6}\(217\)555-0100"
+        [ "$case" = avs_C ] || marketing=
+        grep -Eq "^VI.*${block}${fs}CS[0-9]{6}${marketing}${fs}V1 62701 +100 MAIN STREET" \
+            received || fail "not C's blocks" ;;
     avs_v_no_host)
         [ "${answer:0:1}" = N ] || fail "answer '$answer' is no decline" ;;
     sequence_G)
@@ -96,6 +121,8 @@ case $case in
         [ "${answer:0:1}" = N ] || fail "answer '$answer' is no decline"
         [ ! -s received ] || fail "something was sent"
         if grep -qs '"A' VANDRELC.000; then fail "an approved record"; fi ;;
+    mail_order_4_marker)
+        grep -q "${fs}A014Y \{21\}0\{24\}A048T\$" received || fail "no marker behind the block" ;;
     mail_order_4 | mail_order_4_zip)
         # After the code byte "l" (keyed) the marker, whose first character the header takes;
         # the block "A014Y", 19 blanks, the market kind, a blank and 24 zeros ends the message.

@@ -250,6 +250,7 @@ int ProcessRequest(ZQREQUEST* r) {
 
     const char* request = r->lpszRequestString ? r->lpszRequestString : "";
     if (r->cbRequestStringSize < 0) InternalErrorBox(17001);
+    if (*request == '\0') InternalErrorBox(17003);
     if (static_cast<std::int16_t>(r->cbAnswerStringSize & 0xFFFFu) < 0) InternalErrorBox(17004);
 
     char copy[256] = {};
@@ -258,8 +259,10 @@ int ProcessRequest(ZQREQUEST* r) {
     char* code = NextToken(cursor);
     if (!code) {
         // No transaction code (an empty request among them) is the caller's fault, not the
-        // engine's: it is refused as any request the engine cannot take, in the message file's
-        // words, which the initialisation run in front of a first request loads.
+        // engine's: after the box that warns the developer it is refused as any request the
+        // engine cannot take, in the message file's words, which the initialisation run in front
+        // of a first request loads.
+        InternalErrorBox(17005);
         const bool loaded = g.EngineInitialized == 1 || Initialise(cursor, false) == 0 ||
                             InitialisationFault().empty();
         CopyAnswer(r, "N" + (loaded ? MsgText(kMsgRequestRefused) : InitialisationFault()));

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "win32/last_error.h"
@@ -142,7 +144,9 @@ TEST_F(RequestEntry, RequestWithoutCodeIsRefusedWithTheInitialisationFault) {
     EXPECT_EQ(0, G().RequestRun);
     EXPECT_EQ('N', r.answer()[0]);
     EXPECT_NE(std::string::npos, r.answer().find(" is missing")) << r.answer();
-    for (const auto& box : boxes) EXPECT_EQ(std::string::npos, box.caption.find("Internal Error"));
+    // The no-code box comes first; the start-up's own box follows it.
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ("D32ZQProcess: apszTransactionCode == NULL", boxes[0].text);
     EXPECT_EQ(0, G().EngineBusy);
 }
 
@@ -159,14 +163,26 @@ TEST_F(RequestAfterInit, BlockChecksWarnAndContinue) {
 
 TEST_F(RequestAfterInit, RequestWithoutCodeIsAnInvalidRequest) {
     SetMessage(166, "INVALID REQUEST");
-    for (const char* text : {"", ",", ",\"\",,\""}) {
-        SCOPED_TRACE(text);
+    const std::string empty = "D32ZQProcess: *lpszRequestString == 0",
+                      noCode = "D32ZQProcess: apszTransactionCode == NULL";
+    struct Case {
+        const char* text;
+        std::vector<std::string> boxes;
+    };
+    for (const Case& c : {Case{"", {empty, noCode}}, Case{",", {noCode}},
+                          Case{",\"\",,\"", {noCode}}}) {
+        SCOPED_TRACE(c.text);
         boxes.clear();
-        Request r(text);
+        Request r(c.text);
         EXPECT_EQ(1, r.run());
         EXPECT_EQ(1u, win32::last_error());
         EXPECT_EQ("NINVALID REQUEST", r.answer());
-        EXPECT_TRUE(boxes.empty());
+        ASSERT_EQ(c.boxes.size(), boxes.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_EQ(c.boxes[i], boxes[i].text);
+            EXPECT_EQ("DLL Code: Internal Error", boxes[i].caption);
+            EXPECT_EQ(win32::kMbIconError, boxes[i].style & 0xF0);
+        }
         EXPECT_EQ(0, G().RequestRun);  // the program did not run
         EXPECT_EQ(0, G().EngineBusy);
     }
