@@ -239,8 +239,7 @@ constexpr std::int32_t kFlaggedWriteRoom = 100;
 int FmWrite(int handle, std::int32_t* count, const void* data) {
     std::int32_t done = 0;
     // Under the flag every write fails, after part of it at most 100 bytes long.
-    const std::int32_t room =
-        DiskFullFlagged() ? std::min(*count - 1, kFlaggedWriteRoom) : *count;
+    const std::int32_t room = DiskFullFlagged() ? std::min(*count - 1, kFlaggedWriteRoom) : *count;
     while (done < *count) {
         if (done >= room) {
             *count = done;

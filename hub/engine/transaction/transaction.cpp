@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
-#include <string>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 #include "agency/agency.h"
 #include "base/engine_state.h"
@@ -221,10 +221,12 @@ void CTransaction::FailNotStored() {
     SetField16(txn::kStatus, kStatusError);
     SetField16(txn::kItemNumber, 0);
     char line[240];
-    const std::string reason = error > 0 ? std::strerror(error) : "File error " + std::to_string(error);
+    const std::string reason =
+        error > 0 ? std::strerror(error) : "File error " + std::to_string(error);
     const std::string name =
-        batch != nullptr ? std::string(reinterpret_cast<const char*>(batch->Name() + 1), batch->Name()[0])
-                         : std::string("no batch");
+        batch != nullptr
+            ? std::string(reinterpret_cast<const char*>(batch->Name() + 1), batch->Name()[0])
+            : std::string("no batch");
     std::snprintf(line, sizeof line,
                   "Transaction not stored (%s) - batch %s, sequence %d, %.2f, approval %s",
                   reason.c_str(), name.c_str(), int(Field16(txn::kSequence)), Amount(txn::kTotal),

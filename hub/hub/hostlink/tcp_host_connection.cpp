@@ -81,7 +81,9 @@ struct HostLinkStarts {
 };
 HostLinkStarts& Starts() { return E().Module<HostLinkStarts>(); }
 
-std::uint32_t RetryTicks(std::int64_t ms) { return std::uint32_t(std::max<std::int64_t>(ms * 60 / 1000, 1)); }
+std::uint32_t RetryTicks(std::int64_t ms) {
+    return std::uint32_t(std::max<std::int64_t>(ms * 60 / 1000, 1));
+}
 
 // One restart at a time for the agency, after a wait that doubles with every drop.
 void QueueAgencyRestart(std::int16_t agency) {
@@ -528,8 +530,7 @@ void OpenLink(CAgency* agency, net::UiLoop& loop, std::size_t address, std::size
     if (started) {
         starts.connecting[number] = std::move(link);
     } else if (link->HasHost()) {
-        PostHubQueueItem(kQueueStartAgency, nullptr, number, 0,
-                         RetryTicks(starts.retry.longestMs));
+        PostHubQueueItem(kQueueStartAgency, nullptr, number, 0, RetryTicks(starts.retry.longestMs));
     }
 }
 
@@ -538,14 +539,15 @@ void OpenLink(CAgency* agency, net::UiLoop& loop, std::size_t address, std::size
 void StartAgencyConnections(CAgency* agency, net::UiLoop& loop) {
     StopAgencyConnections(agency);
     if (IsStandaloneAgency(E().primaryAgencyNumber)) return;
-    OpenLink(agency, loop, kHostAddressText, kHostPortText, [agency, &loop](CTcpHostConnection* primary) {
-        agency->primaryConnection = primary;
-        primary->StartAgencyThread();
-        OpenLink(agency, loop, kBackupAddressText, kBackupPortText,
-                 [agency](CTcpHostConnection* secondary) {
-                     agency->secondaryConnection = secondary;
-                 });
-    });
+    OpenLink(agency, loop, kHostAddressText, kHostPortText,
+             [agency, &loop](CTcpHostConnection* primary) {
+                 agency->primaryConnection = primary;
+                 primary->StartAgencyThread();
+                 OpenLink(agency, loop, kBackupAddressText, kBackupPortText,
+                          [agency](CTcpHostConnection* secondary) {
+                              agency->secondaryConnection = secondary;
+                          });
+             });
 }
 
 void TakeAgencyRestart(std::int32_t agencyNumber) {

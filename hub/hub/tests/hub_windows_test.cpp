@@ -451,7 +451,8 @@ TEST_F(SetupSheetTest, ANewPrimaryAgencyStartsItsHostLinks) {
     ASSERT_NE(primary, nullptr);
     EXPECT_EQ(primary->number, 8);
     // The connect completes through the loop.
-    ASSERT_TRUE(loop.RunUntil([&] { return !accepted.empty() && primary->primaryConnection; }, 10000));
+    ASSERT_TRUE(
+        loop.RunUntil([&] { return !accepted.empty() && primary->primaryConnection; }, 10000));
     EXPECT_TRUE(host.Logged("Connection started - 127.0.0.1 : " + port));
     StopAllTcpAgencies();
     EXPECT_EQ(primary->primaryConnection, nullptr);
