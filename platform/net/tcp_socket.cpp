@@ -191,6 +191,45 @@ int TcpSocket::ConnectAddress(std::uint32_t address, std::uint16_t port) {
     return 0;
 }
 
+int TcpSocket::BeginConnect(std::string_view host, std::uint16_t port,
+                            std::function<void(int error)> done) {
+    std::uint32_t address = 0;
+    if (const int error = ResolveHost(host, address)) {
+        impl_->Fail(error);
+        return error;
+    }
+    Close();
+    auto& impl = impl_;
+    std::error_code error;
+    impl->socket.open(tcp::v4(), error);
+    if (!error) impl->socket.non_blocking(true, error);
+    if (error) {
+        std::error_code ignored;
+        impl->socket.close(ignored);
+        impl->Fail(Code(error));
+        return impl->lastError;
+    }
+    const tcp::endpoint endpoint(asio::ip::address_v4(ntohl(address)), port);
+    impl->socket.async_connect(
+        endpoint, [weak = std::weak_ptr<Impl>(impl), generation = impl->generation,
+                   done = std::move(done)](const std::error_code& e) {
+            auto impl = weak.lock();
+            if (!impl || impl->generation != generation || e == asio::error::operation_aborted)
+                return;
+            if (e) {
+                std::error_code ignored;
+                impl->socket.close(ignored);
+                impl->Fail(Code(e));
+            } else {
+                impl->lastError = 0;
+                impl->Arm(impl);
+            }
+            const int result = impl->lastError;
+            if (done) done(result);
+        });
+    return 0;
+}
+
 int TcpSocket::Send(const void* bytes, int length) {
     auto impl = impl_;
     const auto cancel = cancelWait;

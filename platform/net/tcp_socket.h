@@ -27,6 +27,11 @@ class TcpSocket {
     int Connect(std::string_view host, std::uint16_t port);
     // An IPv4 address in network byte order.
     int ConnectAddress(std::uint32_t address, std::uint16_t port);
+    // Starts a connect without waiting: 0 when it started, and `done` is told its result (0 or
+    // the error) later on the loop's thread; otherwise the error at once and no call. A Close or
+    // another connect first means no call at all.
+    int BeginConnect(std::string_view host, std::uint16_t port,
+                     std::function<void(int error)> done);
 
     // Writes all of it, running the loop while the peer is slow to take it: the length, or -1
     // with LastError.

@@ -5,12 +5,14 @@
 //
 //   orlen-agencysim [--check lrc|none] [--dial NUMBER] [--port N] [--log FILE] [--record FILE]
 //                   [--files DIR] [--tcp PORT[,PORT] [--tcp-ff] [--tcp-answer CODE]
-//                   [--tcp-trouble close|badlength]] STEP... -- PROGRAM [ARG...]
+//                   [--tcp-trouble close|badlength|drop] [--tcp-count FILE]] STEP... --
+//                   PROGRAM [ARG...]
 //
 // --tcp also plays a TCP/IP agency's host on the loopback ports (the primary, then the backup):
 // every request frame is approved with CODE (654321 by default); --tcp-ff frames end with 0xFF
-// 0xFF instead of starting with their length; --tcp-trouble spoils the first request
-// (tcp_host.h). --record lists the TCP requests too, each as "tcp" and its data.
+// 0xFF instead of starting with their length; --tcp-trouble spoils the first request, or drops
+// every connection (tcp_host.h); --tcp-count keeps the number of connections accepted in FILE.
+// --record lists the TCP requests too, each as "tcp" and its data.
 // --dial puts the host behind a modem that connects when NUMBER is dialled, each call's steps
 // answering one dial of it in turn (other numbers get NO CARRIER).
 // The exit status is the program's when every step ran as scripted; otherwise the failure goes
@@ -64,7 +66,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: orlen-agencysim [--check lrc|none] [--dial NUMBER] [--port N] [--log FILE] "
                  "[--record FILE] [--files DIR] [--tcp PORT[,PORT] [--tcp-ff] [--tcp-answer CODE] "
-                 "[--tcp-trouble close|badlength]] STEP... -- PROGRAM [ARG...]\n"
+                 "[--tcp-trouble close|badlength|drop] [--tcp-count FILE]] STEP... -- PROGRAM [ARG...]\n"
                  "steps: expect answer=TEXT spoil=TEXT settle=COUNT,CENTS receive[=OPTIONS] "
                  "send=TEXT see=TEXT silence next\n");
     return 2;
@@ -109,6 +111,8 @@ int main(int argc, char** argv) {
             tcp.approval = argv[++i];
         } else if (std::strcmp(argv[i], "--tcp-trouble") == 0 && i + 1 < argc) {
             if (!orlen::agencysim::ParseTrouble(argv[++i], tcp.trouble)) return Usage();
+        } else if (std::strcmp(argv[i], "--tcp-count") == 0 && i + 1 < argc) {
+            tcp.countFile = argv[++i];
         } else {
             steps.emplace_back(argv[i]);
         }

@@ -44,6 +44,8 @@ bool ParseTrouble(const std::string& word, TcpTrouble& trouble) {
         trouble = TcpTrouble::kClose;
     } else if (word == "badlength") {
         trouble = TcpTrouble::kBadLength;
+    } else if (word == "drop") {
+        trouble = TcpTrouble::kDrop;
     } else {
         return false;
     }
@@ -144,7 +146,14 @@ void TcpHost::Run() {
         for (std::size_t i = 0; i < listeners_.size(); ++i) {
             if ((fds[1 + i].revents & POLLIN) == 0) continue;
             const int fd = ::accept4(listeners_[i], nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) peers.push_back({fd, {}});
+            if (fd < 0) continue;
+            ++accepted_;
+            if (!options_.countFile.empty()) WriteCount();
+            if (options_.trouble == TcpTrouble::kDrop) {
+                ::close(fd);
+            } else {
+                peers.push_back({fd, {}});
+            }
         }
         const std::size_t first = 1 + listeners_.size();
         std::vector<Peer> kept;
@@ -160,6 +169,14 @@ void TcpHost::Run() {
         peers = std::move(kept);
     }
     for (const Peer& peer : peers) ::close(peer.fd);
+}
+
+void TcpHost::WriteCount() const {
+    const std::string work = options_.countFile + ".new";
+    std::FILE* file = std::fopen(work.c_str(), "w");
+    if (file == nullptr) return;
+    std::fprintf(file, "%ld\n", accepted_);
+    if (std::fclose(file) == 0) std::rename(work.c_str(), options_.countFile.c_str());
 }
 
 bool TcpHost::Serve(Peer& peer) {

@@ -9,7 +9,11 @@
 // the answer to the transaction it sent. Frames are either three ASCII digits L, 0xFF, one more
 // byte and L - 2 data bytes, or data ended by 0xFF 0xFF (a frame of at most 8 bytes with its end
 // is noise). On request the host makes trouble with its first request instead of answering it:
-// it closes the connection, or answers with a head whose fourth byte is no 0xFF.
+// it closes the connection, or answers with a head whose fourth byte is no 0xFF; or it drops
+// every connection as soon as it has accepted it, answering nothing.
+//
+// With a count file the host writes the number of connections accepted so far into it after
+// each one (replaced whole, so that a reader never sees half a number).
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -19,16 +23,17 @@
 
 namespace orlen::agencysim {
 
-enum class TcpTrouble { kNone, kClose, kBadLength };
+enum class TcpTrouble { kNone, kClose, kBadLength, kDrop };
 
 struct TcpHostOptions {
     std::vector<std::uint16_t> ports;  // 0: any free port
     bool terminated = false;           // frames ended by 0xFF 0xFF
     std::string approval = "654321";
     TcpTrouble trouble = TcpTrouble::kNone;
+    std::string countFile = {};
 };
 
-// "close" or "badlength"; false for another word.
+// "close", "badlength" or "drop"; false for another word.
 bool ParseTrouble(const std::string& word, TcpTrouble& trouble);
 // "PORT[,PORT]"; false unless one or two decimal ports.
 bool ParsePorts(const std::string& text, std::vector<std::uint16_t>& ports);
@@ -58,6 +63,7 @@ class TcpHost {
     void Run();
     // False when the peer is to be dropped.
     bool Serve(Peer& peer);
+    void WriteCount() const;
 
     TcpHostOptions options_;
     std::vector<int> listeners_;
@@ -67,6 +73,7 @@ class TcpHost {
     mutable std::mutex lock_;
     std::vector<std::string> requests_;
     bool troubled_ = false;
+    long accepted_ = 0;
 };
 
 }  // namespace orlen::agencysim

@@ -107,7 +107,18 @@ void CHubLog::Write(const Byte* text) {
             std::string bytes(reinterpret_cast<const char*>(line + 1), line[0]);
             bytes += "\r\n";
             auto count = static_cast<std::int32_t>(bytes.size());
-            if (FmSetPos(s.handle, kFmFromEnd, 0) == 0) FmWrite(s.handle, &count, bytes.data());
+            std::int32_t end = -1;
+            int result = FmGetEOF(s.handle, &end);
+            if (result == 0) result = FmSetPos(s.handle, kFmFromEnd, 0);
+            if (result == 0) result = FmWrite(s.handle, &count, bytes.data());
+            if (result != 0) {
+                // A full disk keeps no part of the line, and the line is not lost: it goes to
+                // standard error (which a service's journal keeps) with the reason.
+                if (end >= 0) FmSetEOF(s.handle, end);
+                const std::string reason =
+                    result > 0 ? std::strerror(result) : "File error " + std::to_string(result);
+                std::fprintf(stderr, "hub log (%s): %s", reason.c_str(), bytes.c_str());
+            }
         }
     }
     GetHost().AppendLogLine(line);

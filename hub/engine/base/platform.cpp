@@ -227,11 +227,26 @@ int FmRead(int handle, std::int32_t* count, void* buffer) {
     return shortRead ? kFmEndOfFile : 0;
 }
 
+namespace {
+// The flag file of ZOV_FAIL_WRITES_FLAG exists: the disk counts as full.
+bool DiskFullFlagged() {
+    const char* flag = std::getenv("ZOV_FAIL_WRITES_FLAG");
+    return flag != nullptr && *flag != 0 && ::access(flag, F_OK) == 0;
+}
+constexpr std::int32_t kFlaggedWriteRoom = 100;
+}  // namespace
+
 int FmWrite(int handle, std::int32_t* count, const void* data) {
     std::int32_t done = 0;
+    // Under the flag every write fails, after part of it at most 100 bytes long.
+    const std::int32_t room = DiskFullFlagged() ? std::min(*count - 1, kFlaggedWriteRoom) : *count;
     while (done < *count) {
-        const ssize_t n =
-            ::write(handle, static_cast<const char*>(data) + done, std::size_t(*count - done));
+        if (done >= room) {
+            *count = done;
+            return ENOSPC;
+        }
+        const std::int32_t want = room - done;
+        const ssize_t n = ::write(handle, static_cast<const char*>(data) + done, std::size_t(want));
         if (n < 0) {
             if (errno == EINTR) continue;
             *count = done;
@@ -240,6 +255,10 @@ int FmWrite(int handle, std::int32_t* count, const void* data) {
         done += std::int32_t(n);
     }
     return 0;
+}
+
+int FmSetEOF(int handle, std::int32_t length) {
+    return ::ftruncate(handle, length) == 0 ? 0 : errno;
 }
 
 int FmGetEOF(int handle, std::int32_t* length) {

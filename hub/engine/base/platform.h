@@ -68,7 +68,12 @@ int FmCreate(const Byte* name, const char* folder);
 inline constexpr const char* kCreationTimeAttribute = "user.orlen.created";
 int FmClose(int handle);
 int FmRead(int handle, std::int32_t* count, void* buffer);
+// A write the disk cannot hold may leave part of its bytes behind; count tells how many.
+// ZOV_FAIL_WRITES_FLAG names a file: while it exists every write stores at most 100 bytes and
+// fails with ENOSPC, as on a full disk (for trying a full disk where none can be mounted).
 int FmWrite(int handle, std::int32_t* count, const void* data);
+// Cuts the file to `length` bytes (a part-written record taken back); 0 or the error number.
+int FmSetEOF(int handle, std::int32_t length);
 int FmGetEOF(int handle, std::int32_t* length);
 int FmGetPos(int handle, std::int32_t* position);
 int FmSetPos(int handle, int origin, std::int32_t offset);

@@ -51,10 +51,10 @@ bool Report(int result) {
     return false;
 }
 
-bool WriteAt(int file, std::int32_t at, const Byte* data, std::int32_t count) {
+int WriteAt(int file, std::int32_t at, const Byte* data, std::int32_t count) {
     int result = FmSetPos(file, kFmFromStart, at);
     if (result == 0) result = FmWrite(file, &count, data);
-    return Report(result);
+    return result;
 }
 
 // A copy with the record and links, for taking the old version out of the totals.
@@ -75,8 +75,17 @@ bool CBatch::RewriteTransaction(CTransaction* transaction) {
     transaction->SetField16(txn::kClearedWord, 0);
     Byte image[txn::kRecordSize];
     transaction->RecordForFile(image);
-    return WriteAt(file, transaction->recordNumber + std::int32_t(kHeaderSize), image + kHeaderSize,
-                   std::int32_t(txn::kRecordSize - kHeaderSize));
+    const std::int32_t at = transaction->recordNumber + std::int32_t(kHeaderSize);
+    constexpr auto kBody = std::int32_t(txn::kRecordSize - kHeaderSize);
+    // What the record held, to put back when the new one is only partly written.
+    Byte before[txn::kRecordSize];
+    std::int32_t kept = kBody;
+    const bool saved = FmSetPos(file, kFmFromStart, at) == 0 && FmRead(file, &kept, before) == 0;
+    const int result = WriteAt(file, at, image + kHeaderSize, kBody);
+    if (result == 0) return true;
+    lastWriteError = result;
+    if (saved) WriteAt(file, at, before, kept);
+    return Report(result);
 }
 
 bool CBatch::AppendTransaction(CTransaction* transaction) {
@@ -87,7 +96,14 @@ bool CBatch::AppendTransaction(CTransaction* transaction) {
     if (!Report(FmGetEOF(file, &end))) return false;
     Byte image[txn::kRecordSize];
     transaction->RecordForFile(image);
-    if (!WriteAt(file, end, image, std::int32_t(txn::kRecordSize))) return false;
+    const int result = WriteAt(file, end, image, std::int32_t(txn::kRecordSize));
+    if (result != 0) {
+        lastWriteError = result;
+        // A part-written record would spoil every record after it and the next load: the file
+        // goes back to where it ended. When even that fails the batch takes no more records.
+        if (FmSetEOF(file, end) != 0) damaged = 1;
+        return Report(result);
+    }
     transaction->recordNumber = end;
     return true;
 }
@@ -435,7 +451,7 @@ bool CBatch::CompactFile(int target) {
         Byte image[txn::kRecordSize];
         t->RecordForFile(image);
         SetWord(image, txn::kSize, std::int32_t(txn::kRecordSize));
-        if (!WriteAt(target, at, image, std::int32_t(txn::kRecordSize))) return false;
+        if (!Report(WriteAt(target, at, image, std::int32_t(txn::kRecordSize)))) return false;
         t->recordNumber = at;
         at += std::int32_t(txn::kRecordSize);
     }

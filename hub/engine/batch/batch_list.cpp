@@ -178,7 +178,11 @@ bool CBatchList::AppendBatchRecord(CBatch* batch) {
     std::int32_t count = std::int32_t(kBatchRecordSize);
     int result = FmSetPos(indexFile, kFmFromStart, end);
     if (result == 0) result = FmWrite(indexFile, &count, batch->record);
-    if (!Report(result)) return false;
+    if (result != 0) {
+        // A part-written record would spoil the index for the next start.
+        if (FmSetEOF(indexFile, end) != 0) damaged = 1;
+        return Report(result);
+    }
     batch->recordNumber = end;
     return true;
 }

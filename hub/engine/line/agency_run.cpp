@@ -182,9 +182,12 @@ bool CConnection::SettleBatch(CBatch* batch) {
 
 void CConnection::FinishTransaction(CTransaction* t) {
     if (t->record[txn::kResponse] == 0) GiveStatusName(*t);
+    // An approval counts once it is stored: one the batch could not keep is answered as failed.
     if (t->IsApproved()) {
         t->AssignItemNumber();
-        t->Save();
+        if (!t->Save()) t->FailNotStored();
+    }
+    if (t->IsApproved()) {
         QueuePrintCopy(t);
         if (t->workStation != nullptr) NotifyStationsOfTransaction(t->workStation, t);
     } else if (ServerSettings()[kServerLogFailed] == 1) {
@@ -218,10 +221,13 @@ bool CConnection::AuthorizeTransaction(CTransaction* t) {
 }
 
 void CConnection::CompleteAuthorization(CTransaction* t) {
-    const bool approved = t->IsApproved();
+    bool approved = t->IsApproved();
     if (approved) {
         t->StampDateTime(runMode_);
-        t->Save();
+        if (!t->Save()) {
+            t->FailNotStored();
+            approved = false;
+        }
     }
     if (t->record[txn::kResponse] == 0) GiveStatusName(*t);
     if (approved && workStation_ != nullptr) {

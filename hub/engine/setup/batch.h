@@ -228,6 +228,8 @@ class CBatch : public CStoredItem {
     Byte damaged = 0;
     // The stored size of the record ReadNextTransaction read last.
     std::int32_t lastReadSize = 0;
+    // The file layer's result of the last transaction write that failed (0: none yet).
+    int lastWriteError = 0;
     // The queue's transactions by record number.
     std::unordered_map<std::int32_t, CTransaction*> byRecordNumber;
     CThreadLock lock;

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 #include "agency/agency.h"
 #include "base/engine_state.h"
+#include "base/hub_log.h"
 #include "base/platform.h"
 #include "base/pstring.h"
 #include "host.h"
@@ -198,9 +202,38 @@ CTransaction* CTransaction::Void() {
     return Told(this, batch ? batch->VoidTransaction(this) : nullptr);
 }
 
-void CTransaction::Save() {
-    if (batch) batch->SaveTransaction(this);
+bool CTransaction::Save() {
+    const bool stored = batch != nullptr && batch->SaveTransaction(this) != nullptr;
     if (changeCallback) changeCallback(this, userData);
+    return stored;
+}
+
+void CTransaction::FailNotStored() {
+    const int error = batch != nullptr ? batch->lastWriteError : 0;
+    const bool full = error == ENOSPC || error == EDQUOT;
+    const std::string response = full ? "!Disk full - not stored" : "!Disk error - not stored";
+    // The host's approval code goes to the log only, for whoever reverses the sale at the host:
+    // a sale that is not in the batch carries none to the station.
+    const Byte* code = record + txn::kApprovalCode;
+    const std::string approval(reinterpret_cast<const char*>(code + 1), code[0]);
+    SetText(txn::kApprovalCode, txn::kApprovalCodeSlot, "", 0);
+    SetText(txn::kResponse, txn::kResponseSlot, response.data(), response.size());
+    SetField16(txn::kStatus, kStatusError);
+    SetField16(txn::kItemNumber, 0);
+    char line[240];
+    const std::string reason =
+        error > 0 ? std::strerror(error) : "File error " + std::to_string(error);
+    const std::string name =
+        batch != nullptr
+            ? std::string(reinterpret_cast<const char*>(batch->Name() + 1), batch->Name()[0])
+            : std::string("no batch");
+    std::snprintf(line, sizeof line,
+                  "Transaction not stored (%s) - batch %s, sequence %d, %.2f, approval %s",
+                  reason.c_str(), name.c_str(), int(Field16(txn::kSequence)), Amount(txn::kTotal),
+                  approval.empty() ? "none" : approval.c_str());
+    Byte text[256];
+    CStrToPStr(line, text);
+    CHubLog::Write(text);
 }
 
 void CTransaction::Attach(CWorkStation* station, CBatch* toBatch) {

@@ -64,8 +64,12 @@ class CTransaction : public CStoredItem {
     virtual CTransaction* Delete();
     virtual CTransaction* Update();
     virtual CTransaction* Void();
-    // Stores the record through the batch, then tells the change callback.
-    virtual void Save();
+    // Stores the record through the batch, then tells the change callback; false when the batch
+    // did not store it (no batch, or its file refused the write).
+    virtual bool Save();
+    // After a Save that failed: the transaction is answered as an error that says it was not
+    // stored (its item number taken back), and the hub log tells why.
+    void FailNotStored();
     // Fills an 8-byte buffer with the host's transaction key; nonzero when there is one.
     virtual int GetTransactionKey(Byte* out);
 

@@ -64,6 +64,18 @@ struct RetryModule {
 };
 RetryModule& Retries() { return E().Module<RetryModule>(); }
 
+bool HasDueHubQueueItem() {
+    CQueue& queue = HubQueue();
+    LockHold hold(queue.lock);
+    const std::uint32_t now = GetTicks();
+    for (CListItem* item = queue.First(); item != nullptr; item = item->next) {
+        const auto* due = static_cast<HubQueueItem*>(item);
+        if (due->deadline == 0 || std::int32_t(now - due->deadline) >= 0) return true;
+        if (item == queue.Last()) break;
+    }
+    return false;
+}
+
 bool TakeDueHubQueueItem(HubQueueItem& out) {
     CQueue& queue = HubQueue();
     LockHold hold(queue.lock);
@@ -197,6 +209,9 @@ bool CHubApp::InitInstance(const std::string& folder) {
                                 "Global");
     }
     port_ = std::uint16_t(port);
+    const HostLinkRetry retry;
+    SetHostLinkRetry(profile_.get_int("Sockets", "HostRetryFirstMs", int(retry.firstMs)),
+                     profile_.get_int("Sockets", "HostRetryLongestMs", int(retry.longestMs)));
     if (!StartListening()) return false;
     uiReady_ = true;
     started_ = true;
@@ -334,7 +349,8 @@ bool CHubApp::OnIdle(long) {
         StartWorker([](CConnection& line) { DialOutHubAgencies(line); });
         return true;
     }
-    return answered || HubQueue().Count() > 0;
+    // Items that are not due yet wait for the next timer's round, not for another idle turn.
+    return answered || HasDueHubQueueItem();
 }
 
 void CHubApp::RunQueueItem(std::int32_t kind, void* data, std::int32_t value1,
@@ -353,10 +369,12 @@ void CHubApp::RunQueueItem(std::int32_t kind, void* data, std::int32_t value1,
             CloseAllHubBatches();
             return;
         case kQueueStartAgency:
+            TakeAgencyRestart(value1);
             if (CAgency* agency = FindAgency(value1); agency != nullptr && agency->IsTcpIp())
                 StartAgencyConnections(agency, loop_);
             return;
         case kQueueRestartAgencies:
+            TakeAgencyRestart(value1);
             if (CAgency* agency = FindAgency(value1); agency != nullptr) StopAgencyConnections(agency);
             StartAllTcpAgencies(loop_);
             return;

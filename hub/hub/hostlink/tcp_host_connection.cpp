@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "agency/agency.h"
 #include "base/buffers.h"
@@ -15,6 +16,7 @@
 #include "host.h"
 #include "net/tcp_socket.h"
 #include "net/ui_loop.h"
+#include "net/winsock.h"
 #include "routines/hub_routines.h"
 #include "setup/records.h"
 #include "setup/workstation.h"
@@ -22,6 +24,7 @@
 #include "transaction/transaction.h"
 #include "win32/clock.h"
 #include "win32/events.h"
+#include "win32/timers.h"
 
 namespace orlen {
 
@@ -68,6 +71,29 @@ AgencyWakes& Wakes() {
     return wakes;
 }
 
+// Links still connecting, drops since the last host message, restarts queued: by agency.
+struct HostLinkStarts {
+    net::UiLoop* loop = nullptr;
+    std::map<std::int16_t, std::unique_ptr<CTcpHostConnection>> connecting;
+    std::map<std::int16_t, int> drops;
+    std::set<std::int16_t> restartQueued;
+    HostLinkRetry retry;
+};
+HostLinkStarts& Starts() { return E().Module<HostLinkStarts>(); }
+
+std::uint32_t RetryTicks(std::int64_t ms) {
+    return std::uint32_t(std::max<std::int64_t>(ms * 60 / 1000, 1));
+}
+
+// One restart at a time for the agency, after a wait that doubles with every drop.
+void QueueAgencyRestart(std::int16_t agency) {
+    HostLinkStarts& s = Starts();
+    if (!s.restartQueued.insert(agency).second) return;
+    const int drops = std::min(s.drops[agency]++, 20);
+    const std::int64_t wait = std::min(s.retry.firstMs << drops, s.retry.longestMs);
+    PostHubQueueItem(kQueueRestartAgencies, nullptr, agency, 0, RetryTicks(wait));
+}
+
 void TransactionQueued(CSignalEvent*, std::uint32_t agencyNumber, std::uint32_t) {
     AgencyWakes& w = Wakes();
     std::lock_guard<std::mutex> hold(w.lock);
@@ -97,33 +123,54 @@ void CTcpHostConnection::LogLink(const char* what) const {
     HubLogLine(line);
 }
 
-bool CTcpHostConnection::Open() {
-    if (connected_) return true;
-    // A script's Open on a link that has been stopped must not bring it back.
+bool CTcpHostConnection::HasHost() const {
+    return !address_.empty() && port_ > 0 && port_ <= 65535;
+}
+
+bool CTcpHostConnection::BeginOpen(std::function<void(bool connected)> done) {
+    // A link once started (and perhaps stopped) is never connected again: a new one is made.
     if (opened_) return false;
     opened_ = true;
     StampCallDate();
     // No host to call: nothing waits for a connect that cannot be made.
-    if (address_.empty() || port_ <= 0 || port_ > 65535) {
+    if (!HasHost()) {
         LogLink("Unable to start connection");
         return false;
     }
-    auto socket = std::make_shared<net::TcpSocket>(loop_);
-    // A connect that has not been made within its time is no link.
-    const std::uint32_t start = GetTicks();
-    socket->cancelWait = [start] { return GetTicks() - start >= kConnectTicks; };
-    const int error = socket->Connect(address_, std::uint16_t(port_));
+    socket_ = std::make_shared<net::TcpSocket>(loop_);
+    const int error =
+        socket_->BeginConnect(address_, std::uint16_t(port_), [this](int e) { ConnectDone(e); });
     if (error != 0) {
+        socket_.reset();
         LogSocketError(error);
         LogLink("Unable to start connection");
         return false;
     }
-    socket->cancelWait = nullptr;
+    connectDone_ = std::move(done);
+    // A connect that has not been made within its time is no link.
+    connectTimer_ = win32::timers::set_timer(kConnectMs, [this] {
+        if (socket_ != nullptr) socket_->Close();
+        ConnectDone(net::winsock::kTimedOut);
+    });
+    return true;
+}
+
+void CTcpHostConnection::ConnectDone(int error) {
+    win32::timers::kill_timer(connectTimer_);
+    connectTimer_ = 0;
+    std::function<void(bool)> done = std::move(connectDone_);
+    connectDone_ = nullptr;
+    if (error != 0) {
+        if (socket_ != nullptr) socket_->Close();
+        LogSocketError(error);
+        LogLink("Unable to start connection");
+        if (done) done(false);
+        return;
+    }
     // A request is written in pieces (its head, then its data) and waits for its answer.
-    socket->SendAtOnce();
-    socket->onReceive = [this](int e) { OnReceive(e); };
-    socket->onClose = [this](int e) { OnClose(e); };
-    socket_ = std::move(socket);
+    socket_->SendAtOnce();
+    socket_->onReceive = [this](int e) { OnReceive(e); };
+    socket_->onClose = [this](int e) { OnClose(e); };
     {
         std::lock_guard<std::mutex> hold(framesLock_);
         frames_.Reset();
@@ -131,13 +178,16 @@ bool CTcpHostConnection::Open() {
     connected_ = true;
     CConnection::Open();
     LogLink("Connection started");
-    return true;
+    if (done) done(true);
 }
 
 void CTcpHostConnection::Stop() {
+    win32::timers::kill_timer(connectTimer_);
+    connectTimer_ = 0;
+    connectDone_ = nullptr;
+    if (socket_ != nullptr) socket_->Close();
     if (connected_) {
         connected_ = false;
-        socket_->Close();
         LogLink("Connection stopped");
     }
     if (thread_.joinable()) {
@@ -380,9 +430,11 @@ void CTcpHostConnection::HandleFrames() {
         if (result == CHostFrames::kLengthError) {
             HubLogLine("Message length error");
             // Not from inside this socket's own notification: the links go through the queue.
-            PostHubQueueItem(kQueueRestartAgencies, nullptr, agency_->number, 0, 0);
+            QueueAgencyRestart(agency_->number);
             return;
         }
+        // The host answers: the waits after its drops start short again.
+        Starts().drops.erase(agency_->number);
         if (onHostMessage) {
             onHostMessage(message);
             continue;
@@ -423,10 +475,25 @@ void CTcpHostConnection::RunReceiveScript(const std::string& message) {
 
 void CTcpHostConnection::OnClose(int error) {
     LogSocketError(error);
-    PostHubQueueItem(kQueueRestartAgencies, nullptr, agency_->number, 0, 0);
+    if (!connected_) return;
+    // Our end closes at once: a dropped link holds no socket while its restart waits.
+    connected_ = false;
+    socket_->Close();
+    wake_->event.Set();
+    LogLink("Connection stopped");
+    // Not from inside this socket's own notification: the links go through the queue.
+    QueueAgencyRestart(agency_->number);
 }
 
 void StopAgencyConnections(CAgency* agency) {
+    HostLinkStarts& starts = Starts();
+    if (const auto it = starts.connecting.find(agency->number); it != starts.connecting.end()) {
+        // Deleted from the loop: the connect's own notification may be what stops it.
+        auto* link = it->second.release();
+        starts.connecting.erase(it);
+        link->Stop();
+        starts.loop->Post([link] { delete link; });
+    }
     for (CConnection** slot : {&agency->primaryConnection, &agency->secondaryConnection}) {
         delete *slot;
         *slot = nullptr;
@@ -435,14 +502,36 @@ void StopAgencyConnections(CAgency* agency) {
 
 namespace {
 
-CTcpHostConnection* OpenLink(CAgency* agency, net::UiLoop& loop, std::size_t address,
-                             std::size_t port) {
+// Starts the agency's link to the host at the offsets of its communications record; `stood` is
+// told once it stands. A link that fails is tried again after the longest wait, the whole
+// agency anew; one without a host address is not.
+void OpenLink(CAgency* agency, net::UiLoop& loop, std::size_t address, std::size_t port,
+              std::function<void(CTcpHostConnection*)> stood) {
+    HostLinkStarts& starts = Starts();
+    starts.loop = &loop;
     auto link = std::make_unique<CTcpHostConnection>(agency, loop);
     const Byte* comm = agency->commSettings;
     if (comm != nullptr) link->SetHost(comm + address, comm + port);
-    if (link->Open()) return link.release();
-    PostHubQueueItem(kQueueStartAgency, nullptr, agency->number, 0, kAgencyRetryTicks);
-    return nullptr;
+    CTcpHostConnection* raw = link.get();
+    const std::int16_t number = agency->number;
+    const bool started = link->BeginOpen([raw, number, stood = std::move(stood)](bool connected) {
+        HostLinkStarts& s = Starts();
+        const auto it = s.connecting.find(number);
+        if (it == s.connecting.end() || it->second.get() != raw) return;
+        std::unique_ptr<CTcpHostConnection> done = std::move(it->second);
+        s.connecting.erase(it);
+        if (connected) {
+            stood(done.release());
+            return;
+        }
+        s.loop->Post([link = done.release()] { delete link; });
+        PostHubQueueItem(kQueueStartAgency, nullptr, number, 0, RetryTicks(s.retry.longestMs));
+    });
+    if (started) {
+        starts.connecting[number] = std::move(link);
+    } else if (link->HasHost()) {
+        PostHubQueueItem(kQueueStartAgency, nullptr, number, 0, RetryTicks(starts.retry.longestMs));
+    }
 }
 
 }  // namespace
@@ -450,12 +539,29 @@ CTcpHostConnection* OpenLink(CAgency* agency, net::UiLoop& loop, std::size_t add
 void StartAgencyConnections(CAgency* agency, net::UiLoop& loop) {
     StopAgencyConnections(agency);
     if (IsStandaloneAgency(E().primaryAgencyNumber)) return;
-    CTcpHostConnection* primary = OpenLink(agency, loop, kHostAddressText, kHostPortText);
-    agency->primaryConnection = primary;
-    if (primary == nullptr) return;
-    primary->StartAgencyThread();
-    agency->secondaryConnection = OpenLink(agency, loop, kBackupAddressText, kBackupPortText);
+    OpenLink(agency, loop, kHostAddressText, kHostPortText,
+             [agency, &loop](CTcpHostConnection* primary) {
+                 agency->primaryConnection = primary;
+                 primary->StartAgencyThread();
+                 OpenLink(agency, loop, kBackupAddressText, kBackupPortText,
+                          [agency](CTcpHostConnection* secondary) {
+                              agency->secondaryConnection = secondary;
+                          });
+             });
 }
+
+void TakeAgencyRestart(std::int32_t agencyNumber) {
+    Starts().restartQueued.erase(std::int16_t(agencyNumber));
+}
+
+void SetHostLinkRetry(std::int64_t firstMs, std::int64_t longestMs) {
+    constexpr std::int64_t kShortest = 50, kLongest = 600000;
+    HostLinkRetry& retry = Starts().retry;
+    retry.longestMs = std::clamp(longestMs, kShortest, kLongest);
+    retry.firstMs = std::clamp(firstMs, kShortest, retry.longestMs);
+}
+
+HostLinkRetry GetHostLinkRetry() { return Starts().retry; }
 
 void StartAllTcpAgencies(net::UiLoop& loop) {
     CQueue& list = AgencyList();

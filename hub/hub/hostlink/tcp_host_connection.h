@@ -3,7 +3,10 @@
 // socket on the UI loop. Host messages arrive as socket notifications, are cut by the agency's
 // framing and run through the agency's receive script, which finishes the transaction they
 // answer. Each agency keeps a primary and a secondary link; a link that cannot be opened is tried
-// again 30 seconds later through the hub queue. The primary link has the agency's thread, which
+// again later through the hub queue (30 seconds by default), and one the host drops is started
+// again after a wait that doubles with every drop up to that time. A connect never waits: it
+// completes through the loop's own events. An agency without a host address is not tried
+// again until its links are started anew. The primary link has the agency's thread, which
 // runs the send script whenever transactions are queued for the agency.
 //
 // The socket belongs to the UI loop: what the agency's thread writes is sent from the loop, and
@@ -36,8 +39,18 @@ class CAgency;
 inline constexpr std::int32_t kQueueStartAgency = 104;
 inline constexpr std::int32_t kQueueRestartAgencies = 105;
 inline constexpr std::uint32_t kAgencyRetryTicks = 1800;
-// Longest wait for a connect, in ticks (10 s).
-inline constexpr std::uint32_t kConnectTicks = 600;
+// Longest wait for a connect, in ms.
+inline constexpr std::int64_t kConnectMs = 10000;
+
+// The waits before a link is tried again, in ms: a dropped link waits `firstMs`, doubled with
+// each drop that follows, up to `longestMs`, which is also the wait after a failed connect. Both
+// are kept between 50 ms and 10 minutes, the first no longer than the longest.
+struct HostLinkRetry {
+    std::int64_t firstMs = 1000;
+    std::int64_t longestMs = std::int64_t(kAgencyRetryTicks) * 1000 / 60;
+};
+void SetHostLinkRetry(std::int64_t firstMs, std::int64_t longestMs);
+HostLinkRetry GetHostLinkRetry();
 // Longest wait for an agency's thread to leave before its session is aborted, in ms.
 inline constexpr std::int64_t kAgencyStopMs = 10000;
 
@@ -46,8 +59,13 @@ class CTcpHostConnection : public CConnection {
     CTcpHostConnection(CAgency* agency, net::UiLoop& loop);
     ~CTcpHostConnection() override;
 
-    // Only the first Open connects: a link once stopped stays down until it is made anew.
-    bool Open() override;
+    // A script's Open: true while the link stands; a link is never connected from a script.
+    bool Open() override { return connected_; }
+    // Starts the connect, once per link: false when it cannot start (no host address, or one
+    // that does not resolve; logged); otherwise `done` is told later on the UI loop whether the
+    // link stands. `done` may delete the link only through the loop (Post).
+    bool BeginOpen(std::function<void(bool connected)> done);
+    bool HasHost() const;
     void Close() override {}
     // Closes the socket for good (the links stay up between scripts, so Close does not), then
     // waits for the agency's thread: after 10 seconds its session is aborted, then it is joined.
@@ -103,6 +121,7 @@ class CTcpHostConnection : public CConnection {
     void LogLink(const char* what) const;
     void WaitWake(std::int64_t ms);
     void JoinAgencyThread();
+    void ConnectDone(int error);
 
     CAgency* agency_;
     net::UiLoop& loop_;
@@ -123,11 +142,15 @@ class CTcpHostConnection : public CConnection {
     std::thread::id uiThread_;
     std::string address_;
     int port_ = 0;
+    std::function<void(bool)> connectDone_;
+    std::uint64_t connectTimer_ = 0;
 };
 
 // The primary link first; the secondary only once the primary stands. Nothing for the hub's
-// stand-alone agency.
+// stand-alone agency. Links still connecting are dropped by a stop or a new start.
 void StartAgencyConnections(CAgency* agency, net::UiLoop& loop);
+// The hub queue's restart for the agency has come due: another drop may queue the next one.
+void TakeAgencyRestart(std::int32_t agencyNumber);
 void StopAgencyConnections(CAgency* agency);
 void StartAllTcpAgencies(net::UiLoop& loop);
 void StopAllTcpAgencies();

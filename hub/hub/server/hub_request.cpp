@@ -632,8 +632,11 @@ bool CHubRequest::ProcessTransaction(int mode) {
     } else if (error == 0 && mode == kModeAuthorize && !transaction->TypeNeedsAuthorization() &&
                transaction->IsApproved()) {
         // A return or post-authorization the issuer takes without a call is only booked.
-        transaction->Save();
-        NotifyStationsOfTransaction(workstation, transaction);
+        if (transaction->Save()) {
+            NotifyStationsOfTransaction(workstation, transaction);
+        } else {
+            transaction->FailNotStored();
+        }
     } else if (error == 0 && mode == kModeAuthorize) {
         CAgency* agency = transaction->agency != nullptr ? transaction->agency : PrimaryAgency();
         if (agency == nullptr) {
@@ -648,8 +651,11 @@ bool CHubRequest::ProcessTransaction(int mode) {
     } else if (error == 0 && mode == kModeStore) {
         transaction->Normalize();
         transaction->CompleteEntry();
-        transaction->Save();
-        NotifyStationsOfTransaction(workstation, transaction);
+        if (transaction->Save()) {
+            NotifyStationsOfTransaction(workstation, transaction);
+        } else {
+            transaction->FailNotStored();
+        }
     }
     if (error != 0) {
         HubLogError(error);

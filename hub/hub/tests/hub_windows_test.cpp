@@ -450,9 +450,10 @@ TEST_F(SetupSheetTest, ANewPrimaryAgencyStartsItsHostLinks) {
     CAgency* primary = PrimaryAgency();
     ASSERT_NE(primary, nullptr);
     EXPECT_EQ(primary->number, 8);
-    EXPECT_NE(primary->primaryConnection, nullptr);
+    // The connect completes through the loop.
+    ASSERT_TRUE(
+        loop.RunUntil([&] { return !accepted.empty() && primary->primaryConnection; }, 10000));
     EXPECT_TRUE(host.Logged("Connection started - 127.0.0.1 : " + port));
-    ASSERT_TRUE(loop.RunUntil([&] { return !accepted.empty(); }, 10000));
     StopAllTcpAgencies();
     EXPECT_EQ(primary->primaryConnection, nullptr);
     accepted.clear();

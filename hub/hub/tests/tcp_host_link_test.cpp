@@ -142,6 +142,11 @@ class TcpHostLinkTest : public HubTest {
         }
         return items;
     }
+    // Starts the agency's links and runs the loop until both stand.
+    void StartLinks() {
+        StartAgencyConnections(agency, loop);
+        ASSERT_TRUE(loop.RunUntil([&] { return agency->secondaryConnection != nullptr; }, 10000));
+    }
     CTcpHostConnection* Primary() {
         return static_cast<CTcpHostConnection*>(agency->primaryConnection);
     }
@@ -166,6 +171,8 @@ TEST_F(TcpHostLinkTest, RefusedLinkIsLoggedAndRetriedThirtySecondsLater) {
     Hosts(port, port);
     const std::uint32_t now = GetTicks();
     StartAgencyConnections(agency, loop);
+    // The connect does not wait: the refusal comes through the loop.
+    ASSERT_TRUE(loop.RunUntil([&] { return !Queued(kQueueStartAgency).empty(); }, 10000));
     const std::string line = "Unable to start connection - 127.0.0.1 : " + std::to_string(port);
     EXPECT_TRUE(host.Logged(line));
     EXPECT_TRUE(host.Logged("Network error 10061: ")) << host.lines.front();
@@ -180,9 +187,8 @@ TEST_F(TcpHostLinkTest, RefusedLinkIsLoggedAndRetriedThirtySecondsLater) {
 TEST_F(TcpHostLinkTest, LinksStartCutFramesAndStop) {
     const std::uint16_t primary = Listen(primaryHost), backup = Listen(backupHost);
     Hosts(primary, backup);
-    StartAgencyConnections(agency, loop);
+    StartLinks();
     ASSERT_NE(agency->primaryConnection, nullptr);
-    ASSERT_NE(agency->secondaryConnection, nullptr);
     for (int port : {primary, backup})
         EXPECT_TRUE(host.Logged("Connection started - 127.0.0.1 : " + std::to_string(port)));
     ASSERT_TRUE(loop.RunUntil([&] { return hosts.size() == 2; }, 10000));
@@ -232,6 +238,46 @@ TEST_F(TcpHostLinkTest, LengthErrorAndHostCloseRestartTheLinks) {
             HubQueue().Remove(item);
             delete item;
         }
+        TakeAgencyRestart(agency->number);
+        StopAgencyConnections(agency);
+        hosts.clear();
+    }
+}
+
+// A host that drops the link: our end closes at once, and the restart waits, twice as long
+// after each drop up to the longest wait; once the host answers the waits start short again.
+TEST_F(TcpHostLinkTest, ADroppedLinkIsClosedAndRestartedAfterAWaitThatDoubles) {
+    SetHostLinkRetry(1000, 3000);
+    const std::uint16_t port = Listen(primaryHost);
+    Hosts(port, port);
+    struct Case {
+        std::uint32_t waitMs;
+        bool answered;  // the host sends a message before it drops the link
+    } cases[] = {{1000, false}, {2000, false}, {3000, false}, {3000, false}, {1000, true}};
+    for (const Case& c : cases) {
+        const std::uint32_t waitMs = c.waitMs;
+        SCOPED_TRACE(waitMs);
+        StartLinks();
+        ASSERT_TRUE(loop.RunUntil([&] { return hosts.size() == 2; }, 10000));
+        if (c.answered) {
+            bool handled = false;
+            Primary()->onHostMessage = [&](const std::string&) { handled = true; };
+            HostSends(std::string("004\xFF\x00", 5) + "AB");
+            ASSERT_TRUE(loop.RunUntil([&] { return handled; }, 10000));
+        }
+        hosts[0]->Close();
+        ASSERT_TRUE(loop.RunUntil([&] { return !Queued(kQueueRestartAgencies).empty(); }, 10000));
+        EXPECT_FALSE(Primary()->Connected());
+        const auto restarts = Queued(kQueueRestartAgencies);
+        ASSERT_EQ(restarts.size(), 1u);
+        const std::uint32_t left = restarts[0]->deadline - GetTicks();
+        EXPECT_LE(left, waitMs * 60 / 1000);
+        EXPECT_GE(left + 30, waitMs * 60 / 1000);
+        while (CListItem* item = HubQueue().First()) {
+            HubQueue().Remove(item);
+            delete item;
+        }
+        TakeAgencyRestart(agency->number);
         StopAgencyConnections(agency);
         hosts.clear();
     }
@@ -260,9 +306,7 @@ TEST_F(TcpHostLinkTest, AQueuedSaleGoesOutOnTheAgencyThreadAndItsAnswerFinishesI
     std::string error;
     ASSERT_TRUE(simulated.Start(error)) << error;
     Hosts(simulated.Port(0), simulated.Port(1));
-    StartAgencyConnections(agency, loop);
-    ASSERT_NE(agency->primaryConnection, nullptr);
-    ASSERT_NE(agency->secondaryConnection, nullptr);
+    StartLinks();
 
     Ask("KifaIA000000\tLOGON\tWS1\x1E");
     Replies got =
@@ -342,10 +386,13 @@ TEST_F(TcpHostLinkTest, AStoppedLinkIsNotOpenedAgainByAScript) {
     const std::uint16_t port = Listen(primaryHost);
     CTcpHostConnection link(agency, loop);
     link.SetHostAddress("127.0.0.1", port);
-    ASSERT_TRUE(link.Open());
-    ASSERT_TRUE(loop.RunUntil([&] { return hosts.size() == 1; }, 10000));
+    bool stood = false;
+    ASSERT_TRUE(link.BeginOpen([&](bool connected) { stood = connected; }));
+    ASSERT_TRUE(loop.RunUntil([&] { return stood && hosts.size() == 1; }, 10000));
+    EXPECT_TRUE(link.Open());
     link.Stop();
     EXPECT_FALSE(link.Open());
+    EXPECT_FALSE(link.BeginOpen([](bool) {}));
     loop.Poll();
     EXPECT_EQ(hosts.size(), 1u);
 }
@@ -356,8 +403,7 @@ TEST_F(TcpHostLinkTest, AnAgencyThreadThatDoesNotLeaveIsAbortedAfterTenSeconds) 
     SetEntryWord(kAgencyQueueScript, kSpinScript);
     const std::uint16_t port = Listen(primaryHost);
     Hosts(port, port);
-    StartAgencyConnections(agency, loop);
-    ASSERT_NE(agency->primaryConnection, nullptr);
+    StartLinks();
     Ask("KifaIA000000\tLOGON\tWS1\x1E");
     Ask("KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tEXPD=1228\tAMNT=19.99\tMRCH=M1\x1E");
     ASSERT_TRUE(loop.RunUntil([&] { return hosts.size() == 2; }, 10000));
@@ -428,7 +474,7 @@ TEST_F(SouthTest, ASaleIsAnsweredDownWithoutTheLinkAndApprovedOverItInEitherFram
         SetPText(south->commSettings + 94, "127.0.0.1");
         SetPText(south->commSettings + 130, std::to_string(simulated.Port(1)));
         StartAgencyConnections(south, loop);
-        ASSERT_NE(south->secondaryConnection, nullptr);
+        ASSERT_TRUE(loop.RunUntil([&] { return south->secondaryConnection != nullptr; }, 10000));
         got = RunUntilAnswered(loop, Ask(Sale(c.card)));
         ASSERT_EQ(got.size(), 1u);
         EXPECT_NE(got[0].find("\tSTAT=1\tRSPT=APPROVED\tAUTH=654321\x1E"), std::string::npos)
