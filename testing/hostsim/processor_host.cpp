@@ -26,9 +26,9 @@ ApprovalTally::Totals ApprovalTally::totals() const {
 
 namespace {
 
-// Digits only; -1 for an empty or non-numeric text.
+// Digits only; -1 for an empty or non-numeric text, or one too long to be an amount.
 std::int64_t Cents(const std::string& text) {
-    if (text.empty()) return -1;
+    if (text.empty() || text.size() > 18) return -1;
     std::int64_t value = 0;
     for (char c : text) {
         if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
