@@ -130,4 +130,27 @@ bool move_file_durably(const std::string& from, const std::string& to) {
     return fd >= 0 && commit(fd, from, to, false, false);
 }
 
+bool move_file_durably(const std::string& from, const std::string& to, mode_t mode) {
+    if (from.empty() || to.empty()) return false;
+    const int fd = calls().open(from, O_RDONLY, 0);
+    if (fd < 0) return false;
+    if (::fchmod(fd, mode) == 0) return commit(fd, from, to, false, false);
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            calls().close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    calls().close(fd);
+    if (!replace_file_durably(to, bytes, mode)) return false;
+    calls().remove(from);
+    return true;
+}
+
 }  // namespace win32

@@ -28,6 +28,10 @@ int replace_file_durably_open(const std::string& path, std::string_view bytes, m
 // renamed over to, and to's folder is flushed. False when any step failed (as above).
 bool move_file_durably(const std::string& from, const std::string& to);
 
+// As move_file_durably, and to ends with the permission bits mode. A file of another owner, whose
+// bits cannot be set, is written whole to a new file of mode at to instead, and then removed.
+bool move_file_durably(const std::string& from, const std::string& to, mode_t mode);
+
 // Writes all of bytes to fd, going on after interrupted and short writes; false on an error.
 bool write_all(int fd, std::string_view bytes);
 

@@ -62,6 +62,7 @@ HostScript ProcessorHostScript(ProcessorHostAnswers answers, CallEnd end,
     HostScript host;
     host.Send(kEnq).ExpectFrame();
     if (end == CallEnd::kLostCarrier) return host.DropCarrier();
+    if (end == CallEnd::kModemNoCarrier) return host.HangUp();
     host.AnswerFromRequest([answers, tally](const std::string& request) {
             std::string answer = ProcessorHostAnswer(answers, request);
             if (tally && answer == answers.approval)

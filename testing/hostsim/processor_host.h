@@ -27,6 +27,9 @@ enum class CallEnd {
     kCaller,       // after its EOT the host waits for the caller's EOT and hang-up
     kHost,         // after its EOT the host hangs up: NO CARRIER, and the carrier goes
     kLostCarrier,  // the carrier goes once the request is in, before any answer
+    // The call goes once the request is in: the modem says NO CARRIER, and the line keeps its
+    // carrier signal up (a line that does not carry it, or a host without the right to drop it).
+    kModemNoCarrier,
 };
 
 // The sales a host approved in one run, that the day's batch is checked against at its close.

@@ -11,6 +11,8 @@
 //   host    the host answers, sends EOT and hangs up itself (the modem says NO CARRIER)
 //   busy    the number is busy: the caller hangs up (its modem escape and "ATH")
 //   lost    the carrier goes once the request is in, before the host answers
+//   nocarrier  the call goes once the request is in: the modem says NO CARRIER, the line's
+//           carrier signal stays up
 //   settle0 a settlement of processor "0" on a 7-bit even-parity line: each record is taken with
 //           "00", the closing one (DATAF003...) is answered with the batch result "00B"
 // A word followed by "=NUMBER" (such as "settle0=5551235") is for the calls to that number only,
@@ -88,6 +90,8 @@ bool QueueCalls(std::string_view words, const sim::ProcessorHostAnswers& answers
             dial(connect, sim::ProcessorZeroSettlementScript(number.empty() ? nullptr : tally));
         } else if (word == "lost") {
             dial(connect, sim::ProcessorHostScript(answers, sim::CallEnd::kLostCarrier));
+        } else if (word == "nocarrier") {
+            dial(connect, sim::ProcessorHostScript(answers, sim::CallEnd::kModemNoCarrier));
         } else {
             std::fprintf(stderr, "zov-hostsim: unknown call \"%.*s\"\n",
                          static_cast<int>(word.size()), word.data());
@@ -118,7 +122,7 @@ int main(int argc, char** argv) {
             remote = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: zov-hostsim [--calls caller,host,busy,lost,settle0[=NUMBER]] "
+                         "usage: zov-hostsim [--calls caller,host,busy,lost,nocarrier,settle0[=NUMBER]] "
                          "[--approval TEXT] [--remote TEXT] [--record FILE] [--log FILE]\n");
             return 2;
         }

@@ -61,6 +61,8 @@ expected="< 72
 < Q2
 < 72"
 [ "$(cat pad.log)" = "$expected" ] || fail "the pad's exchange differs"
-grep -q '^"D1","12.50",.*"4111111111111111=2512101000000"' VANDRELC.000 || fail "no sale record"
+# The record keeps of the track what the settlement reads of it: the account and the expiry.
+grep -q '^"D1","12.50",.*"4111111111111111=2512"' VANDRELC.000 || fail "no sale record"
 if grep -q "$block" VANDRELC.000 ZQCOMDBG; then fail "the PIN block was kept"; fi
+if grep -rq "2512101000000" .; then fail "the whole track 2 was kept"; fi
 echo "debit sale approved"

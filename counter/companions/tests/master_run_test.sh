@@ -70,5 +70,13 @@ if [ "${SALE:-0}" = 1 ]; then
   grep -q "^SubmitSaleTx: 0" "$work/sale" || { echo "FAIL: sale"; cat "$work/sale"; exit 1; }
   grep -q "^ZOVAns = ." "$work/sale" || { echo "FAIL: no answer"; cat "$work/sale"; exit 1; }
   grep -q "^Approval_Code = ." "$work/sale" || { echo "FAIL: no approval"; cat "$work/sale"; exit 1; }
+  # The engine keeps the taken request (the card in it) as VANDRELL.TKN: every file left that
+  # holds the card is its owner's alone, whatever mode the control gave the request.
+  [ -f "$work/install/VANDRELL.TKN" ] || { echo "FAIL: no request copy"; ls -l "$work/install"; exit 1; }
+  kept="$work/install/VANDRELL.TKN $(grep -rl 4111111111111111 "$work/install" "$work/req" || true)"
+  for file in $kept; do
+    mode=$(stat -c %a "$file")
+    [ "$mode" = 600 ] || { echo "FAIL: $file (mode $mode) holds the card"; exit 1; }
+  done
 fi
 echo "master run passed"

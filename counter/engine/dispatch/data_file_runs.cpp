@@ -34,6 +34,17 @@ void MarkRevised() {
     flag = "R" + StrMidFrom(flag, 2);
 }
 
+// The field check puts a stored expiry in its own form (MMYY turned into YYMM, three digits
+// padded): where the run changed nothing else, the field goes back to the file as it was read,
+// stored card data being copied byte for byte.
+bool OnlyCheckedForm(std::int32_t index) {
+    const EngineGlobals& g = G();
+    if (index != g.ExpiryFieldIndex || !FieldIndexOk(index)) return false;
+    const Str& read = RunState().fileFields[static_cast<std::size_t>(index)];
+    const Str& now = g.FieldValueArray[static_cast<std::size_t>(index)];
+    return now != read && now == ExpiryCheckedForm(read);
+}
+
 void Context(const Str& name, std::int32_t mode) {
     Str key = name;
     TransactionSaveQueue(key, mode);
@@ -284,7 +295,8 @@ void RewriteFileRecord(std::int32_t& writeFlag, std::int32_t& fileNumber, std::i
                     mask += Str(static_cast<std::size_t>(count) - mask.size(), '0');
                 // The fields are compared as they stand before the new mask is stored.
                 for (std::int32_t p = 1; p <= 20 && p <= StrLen(mask); ++p)
-                    if (Field(p) != r.fileFields[static_cast<std::size_t>(p)])
+                    if (Field(p) != r.fileFields[static_cast<std::size_t>(p)] &&
+                        !OnlyCheckedForm(p))
                         mask[static_cast<std::size_t>(p - 1)] = '1';
                 Field(count) = mask;
             }
@@ -296,8 +308,17 @@ void RewriteFileRecord(std::int32_t& writeFlag, std::int32_t& fileNumber, std::i
             g.FieldValueArray[i] = r.fileFields[i];
     }
     if (writeFlag != 0) {
+        // The transaction goes on with the checked form; the file gets the stored one.
+        const std::int32_t expiry = g.ExpiryFieldIndex;
+        Str checked;
+        const bool asRead = OnlyCheckedForm(expiry);
+        if (asRead) {
+            checked = Field(expiry);
+            Field(expiry) = r.fileFields[static_cast<std::size_t>(expiry)];
+        }
         std::int32_t scramble = 0;
         WriteRecord(fileNumber, extraLine, scramble);
+        if (asRead) Field(expiry) = checked;
     }
     if (keepStored != 0) {
         Context(batchContext, kRestoreAndFree);

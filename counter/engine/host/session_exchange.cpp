@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include "host/block_exchange.h"
 #include "host/dialing.h"
@@ -71,6 +72,17 @@ Rx Session::NextChar(char& c) {
     }
 }
 
+bool Session::ModemSaysNoCarrier(char c) {
+    static constexpr std::string_view kNoCarrier = "\nNO CARRIER\r";
+    if (line_.direct) return false;
+    if (modemTail_.size() >= kNoCarrier.size()) modemTail_.erase(0, 1);
+    modemTail_ += c;
+    if (modemTail_ != kNoCarrier) return false;
+    modemTail_.clear();
+    SessionTraceEvent("NO CARRIER", "", 0);
+    return true;
+}
+
 std::optional<Flow> Session::ReceiveBroken(Rx rx) {
     if (rx == Rx::kCancel) return Abandon(g_.SessionLabels[6]);
     if (rx == Rx::kError) {
@@ -102,6 +114,7 @@ std::optional<Flow> Session::AwaitOpening() {
             marks.open = 1;
             return Flow::kFailure;
         }
+        if (ModemSaysNoCarrier(c)) return *ReceiveBroken(Rx::kCarrierLost);
         lastChar_ = static_cast<unsigned char>(c);
         ++count;
         if (c == kEnq) break;
@@ -392,6 +405,8 @@ Flow Session::Exchange() {
             if (auto end = OnTimeout()) return *end;
             continue;
         }
+        // Once the answer is in, the host's hang-up ends the call as it should.
+        if (!accepted_ && ModemSaysNoCarrier(c)) return *ReceiveBroken(Rx::kCarrierLost);
         const std::int32_t code = static_cast<unsigned char>(c);
         const std::int32_t previous = lastChar_;
         lastChar_ = code;

@@ -105,6 +105,9 @@ class Session {
     Flow Abandon(const Str& why);
     // The ends of a receive that every wait treats alike: a cancel, a port error, a lost carrier.
     std::optional<Flow> ReceiveBroken(Rx rx);
+    // Whether c ends the modem's NO CARRIER line on a dialled line: the call is gone although
+    // the carrier line may not say so.
+    bool ModemSaysNoCarrier(char c);
     bool EndOfExchange();  // true: go back to the connection preparation
     void HangUp();
     void ModemEscape();
@@ -181,6 +184,7 @@ class Session {
          noRedial_ = false, accepted_ = false;
     std::int32_t blockState_ = 0, lastChar_ = -1, canCount_ = 0;
     Str text_, received_, collection_, answer_, pendingOutput_;
+    Str modemTail_;  // the last characters received, for the modem's own lines
     char check_ = 0;
 };
 

@@ -77,7 +77,8 @@ void RetireRequestFile(std::int32_t& flag) {
     const std::int32_t mode = g.KeyboardField0Mode;
     if (!g.RequestPath.empty()) {
         const Str request = Resolved(g.RequestPath);
-        if (!FileReplace(request, Resolved("-492"))) DeleteFileRetry(request);
+        // The request holds the card: its copy is the engine's alone, whoever wrote it.
+        if (!FileReplaceOwnerOnly(request, Resolved("-492"))) DeleteFileRetry(request);
     }
     const bool keepAnswer = ((mode == 0 || mode == 1) && g.MenuRunFlag != 0) || mode == 3;
     if (!keepAnswer && !g.AnswerFileName.empty())

@@ -10,6 +10,7 @@
 #include "hostmsg/transaction_snapshots.h"
 #include "record/amounts_dates.h"
 #include "record/answer_files.h"
+#include "record/card_tracks.h"
 #include "record/field_values.h"
 #include "record/file_date_fields.h"
 #include "record/file_names.h"
@@ -375,8 +376,7 @@ HostSection AnalyseAnswer(EngineGlobals& g, HostMessageModuleState& s, bool from
             s.returnLetter = 'Q';
             return HostSection::NextStep;
         }
-        if (IsDebit(g) && g.FormFieldTotal + 4 < 27)
-            g.FieldValueArray[static_cast<std::size_t>(g.FormFieldTotal + 4)].clear();
+        ForgetDebitCardData(g);
         if (!(!g.ExtensionValue1.empty() && g.AuxDeviceMode == 1 && g.FormKind == 5)) {
             SetTxnDateTime();
             const Str first = StrLeft(g.ExtensionValue4, 1);

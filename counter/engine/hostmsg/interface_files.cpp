@@ -6,6 +6,7 @@
 #include "devices/pin_pad_link.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/transaction_snapshots.h"
+#include "record/card_tracks.h"
 #include "record/file_date_fields.h"
 #include "record/questions.h"
 #include "record/record_helpers.h"
@@ -190,8 +191,7 @@ void ExchangeThroughInterfaceFiles(std::int32_t& result, std::int32_t& status) {
     if (!wholeRecord) g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
     FileClose(number);
     DeleteFileRetry(answerFile);
-    if (g.FormKindD != 0 && g.FormFieldTotal + 4 < 27)
-        g.FieldValueArray[static_cast<std::size_t>(g.FormFieldTotal + 4)].clear();
+    ForgetDebitCardData(g);
 
     const bool dated = !g.ExtensionValue1.empty();
     if (!dated && !(g.FormKind == 5 && g.AuxDeviceMode == 1)) SetTxnDateTime();

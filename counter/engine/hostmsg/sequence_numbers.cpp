@@ -62,7 +62,8 @@ void ReadSeries(const Str& fileName, bool downCounting, Str& number, Str& compan
 }
 
 // Replaces the series file by a work file holding both lines, so that a crash leaves either the
-// old series or the new one, never an empty file that would start the numbers again.
+// old series or the new one, never an empty file that would start the numbers again; the folder
+// is flushed too, or a power cut could bring back a number already sent.
 bool WriteSeries(const Str& fileName, const Str& number, const Str& companion) {
     Str workName = fileName + "~";
     std::int32_t fileNumber = 0, mode = kOpenWrite, status = 0;
@@ -80,7 +81,7 @@ bool WriteSeries(const Str& fileName, const Str& number, const Str& companion) {
         return false;
     }
     const std::string target = workPath.substr(0, workPath.size() - 1);
-    if (std::rename(workPath.c_str(), target.c_str()) != 0) {
+    if (!FileReplace(workPath, target)) {
         std::remove(workPath.c_str());
         return false;
     }

@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::int32_t kMsgSettingsFile = 508;
 constexpr std::int32_t kSlotCount = 12;
-constexpr const char* kHeaderLetters = "SYNBL";  // by the loader's header value -2..2
 
 Str LetterOf(std::int32_t code) { return code > 0 && code < 256 ? Str(1, char(code)) : Str(); }
 
@@ -39,10 +38,13 @@ void WriteHeaders(std::int32_t fileNumber) {
     g.FieldValueArray[0] = FormatSetting(2);
     g.FieldValueArray[1] = FormatSetting(3);
     g.FieldValueArray[2] = FormatSetting(4);
+    // The loader reads fields 7 and 15 with the message file's yes and no letters: written with
+    // any other letters they would come back with another value.
+    const Str letters[] = {"S", g.YesLetter, g.NoLetter, "B", "L"};  // the loader's -2..2
     const std::int32_t letter = g.MerchantField7Mode;
-    g.FieldValueArray[7] = letter >= -2 && letter <= 2 ? Str(1, kHeaderLetters[letter + 2]) : "";
+    g.FieldValueArray[7] = letter >= -2 && letter <= 2 ? letters[letter + 2] : "";
     g.FieldValueArray[9] = FormatSetting(11);
-    g.FieldValueArray[15] = g.MerchantField15Flag != 0 ? g.YesLetter : "N";
+    g.FieldValueArray[15] = g.MerchantField15Flag != 0 ? g.YesLetter : g.NoLetter;
     const Str setting26 = FormatSetting(26);
     g.FieldValueArray[16] = StrLeft(setting26, StrLen(setting26) - 2);
     Write(fileNumber);
@@ -108,9 +110,10 @@ std::int32_t SaveSlotSettings() {
         const Str workPath = NumberedFilePath(fileNumber);
         const bool written = WriteAll(fileNumber);
         FileClose(fileNumber);
-        // The settings are replaced in one step, only by a file that was written whole.
+        // The settings are replaced in one step, only by a file that was written whole, and the
+        // folder is flushed so that a power cut cannot bring the old settings back.
         const Str target = workPath.size() > 1 ? workPath.substr(0, workPath.size() - 1) : "";
-        if (!written || target.empty() || std::rename(workPath.c_str(), target.c_str()) != 0) {
+        if (!written || target.empty() || !FileReplace(workPath, target)) {
             std::remove(workPath.c_str());
             status = -1;
         }

@@ -99,7 +99,34 @@ std::vector<Str> ReadLines(std::int32_t number, Str& lineEnd) {
     return lines;
 }
 
-// "U4" and "UP": message n of the message file gets the text, in the file's numeric order.
+// The message file's lines with line n as the pending text, in the file's numeric order; false
+// when the file cannot be read. With onlyReplace a file without line n is left as it is.
+bool MessageLines(Str file, std::int32_t n, Str pending, bool onlyReplace, Str& path,
+                  std::vector<Str>& lines, Str& lineEnd) {
+    std::int32_t mode = kOpenRead, in = 0, status = 0;
+    FileOpen(file, mode, in, status);
+    if (status != 0) return false;
+    path = NumberedFilePath(in);
+    bool found = false;
+    for (const Str& line : ReadLines(in, lineEnd)) {
+        const std::size_t comma = line.find(',');
+        const std::int32_t at = comma == Str::npos ? 0 : StrValInt(line.substr(0, comma));
+        if (!pending.empty() && at >= n) {
+            lines.push_back(pending);
+            pending.clear();
+        }
+        if (at == n)
+            found = true;
+        else
+            lines.push_back(line);
+    }
+    FileClose(in);
+    if (!pending.empty()) lines.push_back(pending);
+    return found || !onlyReplace;
+}
+
+// "U4" and "UP": message n of the message file gets the text, in the file's numeric order. A
+// line n of the override file, which the next load would take instead, gets the text too.
 void UpdateMessage(EngineGlobals& g, CompletionModuleState& s) {
     const Str number = StrLTrim(StrRTrim(FieldByCode("MNM", "201")));
     const Str text = StrRTrim(StrUpper(FieldByCode("MES", "11638")));
@@ -111,32 +138,28 @@ void UpdateMessage(EngineGlobals& g, CompletionModuleState& s) {
         return;
     }
     s.workText = number;
-    Str pending = StrFromIntPlain(n) + ",\"" + text + "\"";
-    Str file = g.ProgramDirectory + MsgText(kMsgMessageFile);
-    std::int32_t mode = kOpenRead, in = 0, status = 0;
-    FileOpen(file, mode, in, status);
-    if (status != 0) {
+    const Str line = StrFromIntPlain(n) + ",\"" + text + "\"";
+    Str messagePath, lineEnd;
+    std::vector<Str> lines;
+    if (!MessageLines(g.ProgramDirectory + MsgText(kMsgMessageFile), n, line, false, messagePath,
+                      lines, lineEnd)) {
         g.ReplyStatusWord = kMsgCannotOpen;
         return;
     }
-    const Str messagePath = NumberedFilePath(in);
-    Str lineEnd;
-    std::vector<Str> lines;
-    for (const Str& line : ReadLines(in, lineEnd)) {
-        const std::size_t comma = line.find(',');
-        const std::int32_t at = comma == Str::npos ? 0 : StrValInt(line.substr(0, comma));
-        if (!pending.empty() && at >= n) {
-            lines.push_back(pending);
-            pending.clear();
-        }
-        if (at != n) lines.push_back(line);
-    }
-    FileClose(in);
-    if (!pending.empty()) lines.push_back(pending);
-    if (!ReplaceWithLines(NumberedName(kMsgTempFile), messagePath, lines, false, lineEnd))
+    if (!ReplaceWithLines(NumberedName(kMsgTempFile), messagePath, lines, false, lineEnd)) {
         g.ReplyStatusWord = kMsgCannotOpen;
-    else
-        ReplaceMessage(n, text);  // the next answer of this load already shows it
+        return;
+    }
+    Str overridePath, overrideEnd;
+    std::vector<Str> overrideLines;
+    const Str overrideFile = MessageOverrideFileName();
+    if (FileExists(overrideFile) != 0 &&
+        MessageLines(overrideFile, n, line, true, overridePath, overrideLines, overrideEnd) &&
+        overridePath != messagePath &&
+        !ReplaceWithLines(NumberedName(kMsgTempFile), overridePath, overrideLines, false,
+                          overrideEnd))
+        g.ReplyStatusWord = kMsgCannotOpen;
+    ReplaceMessage(n, text);  // the next answer of this load already shows it
 }
 
 // "U5": the message recorded for one menu item, and the assignment file of every item.

@@ -527,6 +527,12 @@ Str DateAddDays(const Str& date, const std::int32_t& count) {
     return StrZeroPadInt(month, 2) + StrZeroPadInt(day, 2) + StrZeroPadInt(year, 2);
 }
 
+Str ExpiryCheckedForm(const Str& text) {
+    Str x = StrLen(text) == 3 ? StrZeroPadSigned(text, 4) : StrLeft(text, 4);
+    if (StrValInt(StrMid(x, 3, 2)) > 12) x = StrMid(x, 3, 2) + StrLeft(x, 2);
+    return StrUpper(x) + StrMidFrom(text, 5);
+}
+
 std::int32_t ExpiryCheck(Str& field, const std::int32_t& mode, const std::int32_t& strict) {
     EngineGlobals& g = G();
     std::int32_t e = 0;
@@ -547,7 +553,7 @@ std::int32_t ExpiryCheck(Str& field, const std::int32_t& mode, const std::int32_
         }
         x = StrLeft(field, 4);
         if (mode != 0) x = StrMid(x, 3, 2) + StrLeft(x, 2);
-        if (StrValInt(StrMid(x, 3, 2)) > 12) x = StrMid(x, 3, 2) + StrLeft(x, 2);
+        x = ExpiryCheckedForm(x);
     } else {
         x = field;
     }

@@ -101,6 +101,11 @@ Str DateAddDays(const Str& date, const std::int32_t& count);
 // (no expiration date) always passes. Returns 0, kExpiryInvalidMonth or kExpiryExpired.
 std::int32_t ExpiryCheck(Str& field, const std::int32_t& mode, const std::int32_t& strict);
 
+// An expiry text as a check in mode 0 leaves it when it passes: a 3-character text with a leading
+// "0", a month part above 12 (MMYY) turned into YYMM, upper case; the rest from the fifth
+// character kept.
+Str ExpiryCheckedForm(const Str& text);
+
 // Updates crc over the text (CRC-16 with polynomial 0x8005, MSB first, in the low 16 bits; the
 // upper bits accumulate unmasked) and returns the new value.
 std::int32_t StrCrc16Poly8005(const Str& text, std::int32_t& crc);

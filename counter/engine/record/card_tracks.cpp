@@ -158,4 +158,21 @@ void ParseCardTrack(Str& cardData, Str& track1, Str& track2) {
     }
 }
 
+void ForgetDebitCardData(EngineGlobals& g) {
+    if (g.FormKindD == 0) return;
+    const auto field = [&g](std::int32_t index) -> Str* {
+        return index >= 0 && index < static_cast<std::int32_t>(g.FieldValueArray.size())
+                   ? &g.FieldValueArray[static_cast<std::size_t>(index)]
+                   : nullptr;
+    };
+    if (Str* pinBlock = field(g.FormFieldTotal + 4)) pinBlock->clear();
+    const std::int32_t slot = g.CardTypeSlot;
+    if (slot >= 0 && slot < 12 && g.SettleProcessorLetters[static_cast<std::size_t>(slot)] == '4')
+        return;
+    Str* track = field(g.FormFieldTotal + 3);
+    if (track == nullptr) return;
+    const std::size_t separator = track->find('=');
+    if (separator != Str::npos && track->size() > separator + 5) track->resize(separator + 5);
+}
+
 }  // namespace zov

@@ -15,4 +15,10 @@ inline constexpr std::int32_t kTrackTooShort = 166, kTrackNoName = 172, kTrackNo
 // false. Empty data is no error.
 void ParseCardTrack(Str& cardData, Str& track1, Str& track2);
 
+// Once the host has answered a debit request, what its record must not keep: the PIN block goes,
+// and the track 2 that the PIN-pad dialogue put beside the account keeps only the account, "="
+// and the expiry, all that the settlement reads of it. Only a card-type slot that settles
+// through processor "4", whose capture message sends the track whole, keeps all of it.
+void ForgetDebitCardData(EngineGlobals& g);
+
 }  // namespace zov

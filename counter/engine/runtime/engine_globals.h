@@ -75,7 +75,7 @@ struct EngineGlobals {
     // Amounts, dates, account check and card tracks. TodayText to PurchaseCardLevel3 are read
     // here and filled by the start-up settings, the set file and the entry form.
     Str TodayText;
-    std::int32_t ExpiryFieldIndex = 0, FormKindC = 0, FormKindD = 0, FormKindE = 0;
+    std::int32_t ExpiryFieldIndex = -1, FormKindC = 0, FormKindD = 0, FormKindE = 0;
     std::array<std::int32_t, 12> AuthProcessorLetters{};  // character codes, per card-type slot
     std::int32_t ProcessorLetter1 = 0;                    // character code
     std::int32_t IndustryGasKind = 0, PurchaseCardLevel3 = 0;
@@ -144,7 +144,7 @@ struct EngineGlobals {
     std::int32_t SystemKind = 0, TraceLevel = 0, SwitchGPos = 0;
     // Nothing sets MessagesOff or DrawingFlag yet: 0, messages are shown in the frame.
     std::int32_t AuxDeviceMode = 0, MenuSettleFlag = 0, MessagesOff = 0, DrawingFlag = 0;
-    std::int32_t AmountFieldIndex = 0, SecondAmountFieldIndex = 0, ThirdAmountFieldIndex = 0;
+    std::int32_t AmountFieldIndex = -1, SecondAmountFieldIndex = -1, ThirdAmountFieldIndex = -1;
 
     // Set file. Values of the merchant's set file by line, and the state of its loader. Letters
     // are character codes (0 for an empty field); ticks are 18.2 a second. No reader takes
@@ -242,9 +242,10 @@ struct EngineGlobals {
     std::int32_t FormMenu = 0, FormItem = 0, FormKind = 0, FormLetter = 0, CopyFormFlag = 0,
                  FormFieldTotal = 0, FieldCount = 0, FirstEntryField = 0, EntryStartField = 0;
     Str FormTitle;
-    std::int32_t AccountFieldIndex = 0, ResponseFieldIndex = 0, RoleFieldIndexC = 0,
-                 PromptFieldIndex = 0;
-    // The address fields (ZIP, street): none until a form names them.
+    // The fields of each role (the address fields ZIP and street among them): none until a form
+    // names them.
+    std::int32_t AccountFieldIndex = -1, ResponseFieldIndex = -1, RoleFieldIndexC = -1,
+                 PromptFieldIndex = -1;
     std::int32_t RoleFieldIndexA = -1, RoleFieldIndexB = -1;
     std::int32_t TxnCodeNumber = 0, ReplyStatusWord = 0;
     Str TxnCodeMessageText;              // the last message-166 text shown
@@ -454,7 +455,7 @@ struct EngineGlobals {
     Str DebitSurcharge;
     std::int32_t BatchSendFlag1 = 0, BatchSendFlag2 = 0;
     Str MarkerLetter;
-    std::int32_t TipFieldIndex = 0, CashBackFieldIndex = 0, FieldOverflowMark = 0;
+    std::int32_t TipFieldIndex = -1, CashBackFieldIndex = -1, FieldOverflowMark = 0;
     // The reply text the slot's sequence file keeps beside the item sequence number, as the host
     // message step read it last, and the flag of a card-reader exchange during the request; both
     // wait for the routines that set them.

@@ -229,6 +229,12 @@ Str MsgText(std::int32_t n) {
     return ReadRecordAt(g.MsgBlock, entry == 0 ? 0 : entry - 1, kLongestReadText);
 }
 
+Str MessageOverrideFileName() {
+    Str name = MessageFileName(G().SetBaseName + "MSH");
+    hooks::ExpandMessageText(name, 0, kDirProgram);
+    return name;
+}
+
 void ReplaceMessage(std::int32_t n, const Str& text) {
     auto& g = G();
     if (n < 1 || n > kMaxMessageNumber) return;

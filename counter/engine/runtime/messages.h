@@ -17,6 +17,10 @@ inline constexpr std::int32_t kMenuCount = 13, kMenuItemCount = 19;
 // n < 0: stores WorkString as message -n. Both give an empty text.
 Str MsgText(std::int32_t n);
 
+// The file whose texts the load takes after the message file's, in place of the same numbers
+// (SetBaseName + "MSH" unless switch R names another), as the load finds it.
+Str MessageOverrideFileName();
+
 // Message n (1 to kMaxMessageNumber) takes text in place of the loaded one, so that a rewritten
 // message file shows at once; the superseded records are dropped when the block has no room left.
 void ReplaceMessage(std::int32_t n, const Str& text);

@@ -822,6 +822,10 @@ bool FileReplace(const Str& from, const Str& to) {
     return win32::move_file_durably(Mapped(from), Mapped(to));
 }
 
+bool FileReplaceOwnerOnly(const Str& from, const Str& to) {
+    return win32::move_file_durably(Mapped(from), Mapped(to), S_IRUSR | S_IWUSR);
+}
+
 std::int32_t FileMakeDir(const char* name) {
     std::string path = Mapped(name);
     // Request, answer and data folders hold card data: owner and group only.

@@ -72,6 +72,8 @@ void FileRenameStatus(const Str& oldName, const Str& newName, std::int32_t& stat
 // or the whole new one is there. False when any step failed; from is then left to the caller
 // (after a failed flush of the folder it already carries the new name).
 bool FileReplace(const Str& from, const Str& to);
+// The same for a file that may hold card data: to ends owner-only, whoever made from.
+bool FileReplaceOwnerOnly(const Str& from, const Str& to);
 // Opens path as every file the engine writes is opened (flags as open(2) takes them). A file that
 // is created is owner-only (read and write for its owner, nothing for anyone else) whatever the
 // umask, and a file of ours that already exists loses any access of group and others: the engine

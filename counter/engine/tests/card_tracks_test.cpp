@@ -157,5 +157,36 @@ TEST_F(CardTracks, CharactersAfterTheEndOfTheDataAreDropped) {
     EXPECT_EQ(kAccount + "=28121011234567890?", data);
 }
 
+// A debit record keeps the PIN pad's track 2 only as far as its settlement reads it; the card-type
+// slot that settles through processor "4" sends the whole track in its capture message.
+TEST_F(CardTracks, DebitRecordKeepsOfTheTrackWhatItsSettlementReads) {
+    auto& g = G();
+    struct Case {
+        std::int32_t kindD;
+        char settles;
+        const char *track, *kept;
+    } cases[] = {
+        {-1, '0', "4111111111111111=2512101000000", "4111111111111111=2512"},
+        {-1, 'V', "4111111111111111=2512", "4111111111111111=2512"},
+        {-1, '0', "4111111111111111", "4111111111111111"},
+        {-1, '4', "4111111111111111=2512101000000", "4111111111111111=2512101000000"},
+        {0, '0', "4111111111111111=2512101000000", "4111111111111111=2512101000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.track + Str(" ") + c.settles);
+        g.FormKindD = c.kindD;
+        g.FormFieldTotal = 2;
+        g.CardTypeSlot = 5;
+        g.SettleProcessorLetters[5] = c.settles;
+        g.FieldValueArray[3] = kAccount;
+        g.FieldValueArray[5] = c.track;
+        g.FieldValueArray[6] = "ABCDEFGHIJKLMNOP";
+        ForgetDebitCardData(g);
+        EXPECT_EQ(g.FieldValueArray[5], c.kept);
+        EXPECT_EQ(g.FieldValueArray[6], c.kindD != 0 ? "" : "ABCDEFGHIJKLMNOP");
+        EXPECT_EQ(g.FieldValueArray[3], kAccount);
+    }
+}
+
 }  // namespace
 }  // namespace zov::testing

@@ -141,6 +141,7 @@ TEST_F(RunTest, RunRewritesTheDataFileWithTheFlagsOfEachRecord) {
                   (std::filesystem::perms::group_all | std::filesystem::perms::others_all));
     EXPECT_EQ("4111111111111111", records[2].fields[0]);
     EXPECT_EQ("", records[1].fields[3]);
+    for (const auto& record : records) EXPECT_EQ("1225", record.fields[1]);  // as stored, MMYY
 }
 
 // Mode "C" takes only approved stored sales; every record it does not take goes back as read,
@@ -155,6 +156,7 @@ TEST_F(RunTest, ModeCStoresOnlyTheSaleItTookAsChanged) {
     const auto records = Stored();
     ASSERT_EQ(3u, records.size());
     EXPECT_EQ("CO", records[1].code);
+    EXPECT_EQ("1225", records[1].fields[1]);  // the expiry as stored
     const std::string text = Read(dataFile);
     EXPECT_EQ(0u, text.find("\"12/26/26\"\r\n" + others[0])) << text;
     EXPECT_EQ(text.size() - others[1].size(), text.rfind(others[1])) << text;
@@ -162,13 +164,14 @@ TEST_F(RunTest, ModeCStoresOnlyTheSaleItTookAsChanged) {
 
 // What the selection reads and passes over (a held "P" record under the skip flag, a code the
 // code list does not know) stays in the file with every other record, in its place. The sales
-// taken carry their expiry as the field check stores it.
+// taken keep their expiry as stored, whichever order it is in.
 TEST_F(RunTest, RecordsPassedOverStayInTheFileByteForByte) {
     const std::string text = "\"12/26/26\"\r\n" +
                              RecordLines("P0", {"4111111111111111", "1225", "1.00"}, "A") +
-                             RecordLines("C1", {"5500000000000004", "2512", "2.00"}, "A") +
+                             RecordLines("C1", {"5500000000000004", "1225", "2.00"}, "A") +
                              RecordLines("C9", {"5500000000000004", "2512", "2.00"}, "A") +
                              RecordLines("C1", {"5500000000000004", "2512", "2.00"}, "A") +
+                             RecordLines("C1", {"5500000000000004", "925", "2.00"}, "A") +
                              RecordLines("P0", {"4111111111111111", "1225", "4.00"}, "A");
     Write(dataFile, text);
     DispatchState().scratchSkip = -1;

@@ -298,12 +298,16 @@ TEST_F(EntryFormTest, CodeOutsideAPlaceHasNoRole) {
     EXPECT_EQ(1, g.ExpiryFieldIndex);
 }
 
-// Before any form, as after a form without them, there are no address fields: nothing reads the
-// account in field 0 as a ZIP code or a street.
-TEST_F(EntryFormTest, AddressRolesNameNoFieldUntilAFormHasThem) {
+// Before any form, as after a form without them, no role names a field: nothing reads field 0
+// as the account, the amount, a ZIP code or a street.
+TEST_F(EntryFormTest, RolesNameNoFieldUntilAFormHasThem) {
     auto& g = G();
+    const std::vector<std::int32_t> fresh = {
+        g.SecondAmountFieldIndex, g.AmountFieldIndex, g.ExpiryFieldIndex, g.AccountFieldIndex,
+        g.ResponseFieldIndex, g.RoleFieldIndexC, g.ThirdAmountFieldIndex, g.RoleFieldIndexB,
+        g.RoleFieldIndexA, g.PromptFieldIndex, g.TipFieldIndex, g.CashBackFieldIndex};
+    EXPECT_EQ(std::vector<std::int32_t>(fresh.size(), -1), fresh) << "a freshly loaded engine";
     const auto roles = [&g] { return std::pair{g.RoleFieldIndexA, g.RoleFieldIndexB}; };
-    EXPECT_EQ(std::pair(-1, -1), roles()) << "a freshly loaded engine";
     OneForm("C", "aSC1 SALE,ACT ZIP ");
     Build("C1");
     EXPECT_EQ(std::pair(1, -1), roles());

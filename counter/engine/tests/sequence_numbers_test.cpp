@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "file_steps_support.h"
 #include "files_test_support.h"
 
 namespace zov {
@@ -182,6 +186,41 @@ TEST_F(SequenceNumbers, SteppingToATargetLeavesWhatPeeksAndStoresLeave) {
         EXPECT_GE(StepSequenceNumber("B", c.target, c.stopAt, "done", c.count), 0);
         EXPECT_EQ(rounds, Read("VANB.SEQ"));
         EXPECT_FALSE(Exists("VANB.SEQ~"));
+    }
+}
+
+// A store reaches the disk before the number is handed out: the work file flushed, renamed over
+// the series, the folder flushed; a failed step hands out nothing, and a number whose folder
+// flush failed is never handed out later either.
+TEST_F(SequenceNumbers, AStoreFlushesTheFileAndItsFolderBeforeTheNumberIsHandedOut) {
+    const std::vector<std::string> all = {"sync", "rename", "sync folder"};
+    for (const std::string failing : {"", "sync", "rename", "sync folder"}) {
+        SCOPED_TRACE(failing);
+        Write("VANB.SEQ", SeriesFile("000020", "c"));
+        Str companion, number;
+        std::int32_t result = 0;
+        std::vector<std::string> steps, folders;
+        {
+            testing::FileSteps watch("VANB.SEQ");
+            watch.failing = failing;
+            result = Next("B", kSequenceStore, companion, number);
+            steps = watch.steps;
+            folders = watch.folders;
+        }
+        std::vector<std::string> expected = all;
+        if (!failing.empty())
+            expected.erase(std::find(expected.begin(), expected.end(), failing) + 1,
+                           expected.end());
+        EXPECT_EQ(steps, expected);
+        EXPECT_EQ(result, failing.empty() ? 0 : -1);
+        EXPECT_EQ(number, failing.empty() ? "000021" : "");
+        const bool renamed = failing.empty() || failing == "sync folder";
+        EXPECT_EQ(Read("VANB.SEQ"), SeriesFile(renamed ? "000021" : "000020", "c"));
+        EXPECT_FALSE(Exists("VANB.SEQ~"));
+        if (failing.empty()) {
+            EXPECT_EQ(folders, std::vector<std::string>{root});
+        }
+        EXPECT_EQ(Next("B", kSequencePeek), renamed ? "000022" : "000021");
     }
 }
 

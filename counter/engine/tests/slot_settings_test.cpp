@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "file_steps_support.h"
 #include "runtime/messages.h"
 #include "setfile/set_file.h"
 
@@ -30,6 +33,7 @@ struct SlotSettingsTest : testing::EngineTest {
         g.WorkString.clear();
         g.TildeText = "~";
         g.YesLetter = "J";
+        g.NoLetter = "N";
     }
     void TearDown() override {
         EngineTest::TearDown();
@@ -115,27 +119,71 @@ TEST_F(SlotSettingsTest, HeaderLetterAndYesFlagFallBack) {
     EXPECT_EQ(records[1][16], "N");
 }
 
-// The header's letter and flag write back the merchant line's fields 7 and 15 as the loader took
-// them.
-TEST_F(SlotSettingsTest, HeaderWritesBackTheMerchantLineOptions) {
+// The header's letter and flag write back the merchant line's fields 7 and 15 in letters the
+// loader takes back as the same values, whatever the message file's yes and no letters.
+TEST_F(SlotSettingsTest, HeaderFieldsComeBackAsTheLoaderTookThem) {
     EngineGlobals& g = G();
-    g.AnswerKeys = "JN";
-    struct Case {
-        const char *field7, *field15, *letter, *flag;
-    };
-    for (const Case& c :
-         {Case{"L", "N", "L", "N"}, Case{"S", "", "S", "J"}, Case{"N", "J", "N", "J"},
-          Case{"B", "N", "B", "N"}, Case{"", "N", "Y", "N"}}) {
-        g.WorkString = "SHOP";
-        for (Str& field : g.FieldValueArray) field.clear();
-        g.FieldValueArray[7] = c.field7;
-        g.FieldValueArray[15] = c.field15;
-        TakeMerchantLine(kPassMain, kLoadStartup);
-        ASSERT_EQ(SaveSlotSettings(), 0);
-        const auto records = Records();
-        ASSERT_EQ(records.size(), 16u);
-        EXPECT_EQ(records[1][8], c.letter) << c.field7;
-        EXPECT_EQ(records[1][16], c.flag) << c.field15;
+    for (const char* keys : {"YN", "JX"}) {
+        g.AnswerKeys = keys;
+        g.YesLetter = Str(1, keys[0]);
+        g.NoLetter = Str(1, keys[1]);
+        const Str yes = g.YesLetter, no = g.NoLetter;
+        for (const Str& field7 : {Str("S"), yes, no, Str("B"), Str("L"), Str()}) {
+            for (const Str& field15 : {yes, no, Str()}) {
+                SCOPED_TRACE(Str(keys) + " " + field7 + " " + field15);
+                g.WorkString = "SHOP";
+                for (Str& field : g.FieldValueArray) field.clear();
+                g.FieldValueArray[7] = field7;
+                g.FieldValueArray[15] = field15;
+                TakeMerchantLine(kPassMain, kLoadStartup);
+                const std::int32_t mode = g.MerchantField7Mode, flag = g.MerchantField15Flag;
+                ASSERT_EQ(SaveSlotSettings(), 0);
+                const auto records = Records();
+                ASSERT_EQ(records.size(), 16u);
+                // With the usual letters the header is the fixed letters "SYNBL" and "N".
+                if (Str(keys) == "YN") {
+                    EXPECT_EQ(records[1][8], Str(1, "SYNBL"[mode + 2]));
+                    EXPECT_EQ(records[1][16], flag != 0 ? "Y" : "N");
+                }
+                g.WorkString = "SHOP";
+                for (Str& field : g.FieldValueArray) field.clear();
+                g.FieldValueArray[7] = records[1][8];
+                g.FieldValueArray[15] = records[1][16];
+                TakeMerchantLine(kPassMain, kLoadStartup);
+                EXPECT_EQ(g.MerchantField7Mode, mode);
+                EXPECT_EQ(g.MerchantField15Flag, flag);
+            }
+        }
+    }
+}
+
+// The settings reach the disk whole: the work file flushed and renamed over them, the folder
+// flushed; a step that fails fails the store.
+TEST_F(SlotSettingsTest, SettingsAreFlushedWithTheirFolder) {
+    const std::vector<std::string> all = {"sync", "rename", "sync folder"};
+    for (const std::string failing : {"", "sync", "rename", "sync folder"}) {
+        SCOPED_TRACE(failing);
+        { std::ofstream(dir / "HOSTS.SET") << "\"OLD\"\n"; }
+        std::int32_t result = 0;
+        std::vector<std::string> steps, folders;
+        {
+            testing::FileSteps watch("HOSTS.SET");
+            watch.failing = failing;
+            result = SaveSlotSettings();
+            steps = watch.steps;
+            folders = watch.folders;
+        }
+        std::vector<std::string> expected = all;
+        if (!failing.empty())
+            expected.erase(std::find(expected.begin(), expected.end(), failing) + 1,
+                           expected.end());
+        EXPECT_EQ(steps, expected);
+        EXPECT_EQ(result, failing.empty() ? 0 : -1);
+        if (failing.empty()) {
+            EXPECT_EQ(folders, std::vector<std::string>{dir.string() + "/"});
+        }
+        EXPECT_EQ(Records().size(), failing == "sync" || failing == "rename" ? 1u : 16u);
+        EXPECT_FALSE(std::filesystem::exists(dir / "HOSTS.SET~"));
     }
 }
 
