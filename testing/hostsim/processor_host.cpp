@@ -93,6 +93,7 @@ HostScript ProcessorZeroSettlementScript(std::shared_ptr<const ApprovalTally> ta
     batch.answer = [](const std::string&, int) { return std::string("00"); };
     batch.closing = [](const std::string& record) { return record.rfind("DATAF003", 0) == 0; };
     batch.result = kProcessorZeroAccepted;
+    batch.opening_at_once = true;
     if (tally)
         batch.result_of = [tally](const std::vector<std::string>& records) {
             return std::string(ProcessorZeroBatchTotals(records) == tally->totals()

@@ -62,9 +62,10 @@ inline constexpr const char* kProcessorZeroRefused = "00R OUT OF BALANCE";
 // record not counted.
 ApprovalTally::Totals ProcessorZeroBatchTotals(const std::vector<std::string>& records);
 
-// A settlement of processor "0" on a 7-bit even-parity line: each record taken with "00", the
-// closing one (DATAF003...) answered with the batch result: accepted, or, with a tally, refused
-// when the batch's count or total is not what the tally approved.
+// A settlement of processor "0" on a 7-bit even-parity line: each record taken with "00" and the
+// next asked for with ENQ right behind it, the closing one (DATAF003...) answered with the batch
+// result: accepted, or, with a tally, refused when the batch's count or total is not what the
+// tally approved.
 HostScript ProcessorZeroSettlementScript(std::shared_ptr<const ApprovalTally> tally = nullptr);
 
 }  // namespace zov::hostsim

@@ -12,7 +12,8 @@
 //   busy    the number is busy: the caller hangs up (its modem escape and "ATH")
 //   lost    the carrier goes once the request is in, before the host answers
 //   settle0 a settlement of processor "0" on a 7-bit even-parity line: each record is taken with
-//           "00", the closing one (DATAF003...) is answered with the batch result "00B"
+//           "00" and the next asked for with ENQ at once, the closing one (DATAF003...) is
+//           answered with the batch result "00B"
 // A word followed by "=NUMBER" (such as "settle0=5551235") is for the calls to that number only,
 // so that one host serves a day of sales on one number and the close on another; the words
 // without a number serve every other number. A settlement to a number of its own checks the
