@@ -105,4 +105,24 @@ HostScript ProcessorZeroSettlementScript(std::shared_ptr<const ApprovalTally> ta
     return host;
 }
 
+bool IsProcessorSClosing(const std::string& record) {
+    const std::size_t fs = record.find(kFs);
+    return fs != std::string::npos && fs + 1 < record.size() &&
+           record[fs + 1] == kProcessorSLastType;
+}
+
+HostScript ProcessorSSettlementScript() {
+    BatchReceive batch;
+    // The terminal sends its next record at once: only the first is asked for.
+    batch.opening.clear();
+    batch.answer = [](const std::string&, int index) {
+        return std::string(kProcessorSTaken) + " " + std::to_string(index + 1);
+    };
+    batch.closing = IsProcessorSClosing;
+    batch.result = kProcessorSAccepted;
+    HostScript host;
+    host.Send(kEnq).ReceiveBatch(batch).Send(kEot).ExpectHangUp();
+    return host;
+}
+
 }  // namespace zov::hostsim
