@@ -256,7 +256,7 @@ bool HostRun::ReadRecord(const BatchReceive& o, std::string& record, StepResult&
 bool HostRun::ReceiveBatch(const BatchReceive& o, StepResult& r) {
     for (int index = 0; index < o.max_records; ++index) {
         if (!o.opening.empty()) {
-            if (index > 0 && !line_.WaitProgramReadAndWait()) {
+            if (index > 0 && !o.opening_at_once && !line_.WaitProgramReadAndWait()) {
                 r.detail = "line closed";
                 return false;
             }

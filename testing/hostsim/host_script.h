@@ -66,19 +66,21 @@ struct YmodemSend {
 
 // Receiving a batch of records (the program under test settles record by record): before each
 // record the opening bytes are sent (the first at once, the others once the program has read
-// the answer before them and waits for input); each record is read framed in `format` (or, when
-// `block_end` is set, framed alike but ended by that byte: one block of a batch sent in several,
-// ETB), or raw up to and including `terminator`; the record that `closing` matches is answered
-// with `result` (or what `result_of` makes of the records) and ends the batch, every other one
-// with the text `answer` gives for it, or, when that text is empty, with the `ack` bytes. A framed
-// answer is sent as it is; with await_result_ack the result waits for ACK or NAK as Answer does.
-// The step's records are every record received, in order.
+// the answer before them and waits for input, or, with `opening_at_once`, right behind the answer,
+// as a host does that cannot see whether the program listens); each record is read framed in
+// `format` (or, when `block_end` is set, framed alike but ended by that byte: one block of a batch
+// sent in several, ETB), or raw up to and including `terminator`; the record that `closing` matches
+// is answered with `result` (or what `result_of` makes of the records) and ends the batch, every
+// other one with the text `answer` gives for it, or, when that text is empty, with the `ack` bytes.
+// A framed answer is sent as it is; with await_result_ack the result waits for ACK or NAK as Answer
+// does. The step's records are every record received, in order.
 struct BatchReceive {
     StxFormat format;
     bool raw = false;
     char terminator = '\r';
     char block_end = 0;
     std::string opening = Control(kEnq);
+    bool opening_at_once = false;
     std::function<std::string(const std::string& record, int index)> answer;
     std::function<bool(const std::string& record)> closing;
     std::string result;

@@ -94,6 +94,7 @@ HostScript ProcessorZeroSettlementScript(std::shared_ptr<const ApprovalTally> ta
     batch.answer = [](const std::string&, int) { return std::string("00"); };
     batch.closing = [](const std::string& record) { return record.rfind("DATAF003", 0) == 0; };
     batch.result = kProcessorZeroAccepted;
+    batch.opening_at_once = true;
     if (tally)
         batch.result_of = [tally](const std::vector<std::string>& records) {
             return std::string(ProcessorZeroBatchTotals(records) == tally->totals()
@@ -102,6 +103,26 @@ HostScript ProcessorZeroSettlementScript(std::shared_ptr<const ApprovalTally> ta
         };
     HostScript host;
     host.EvenParity().ReceiveBatch(batch).ExpectHangUp();
+    return host;
+}
+
+bool IsProcessorSClosing(const std::string& record) {
+    const std::size_t fs = record.find(kFs);
+    return fs != std::string::npos && fs + 1 < record.size() &&
+           record[fs + 1] == kProcessorSLastType;
+}
+
+HostScript ProcessorSSettlementScript() {
+    BatchReceive batch;
+    // The terminal sends its next record at once: only the first is asked for.
+    batch.opening.clear();
+    batch.answer = [](const std::string&, int index) {
+        return std::string(kProcessorSTaken) + " " + std::to_string(index + 1);
+    };
+    batch.closing = IsProcessorSClosing;
+    batch.result = kProcessorSAccepted;
+    HostScript host;
+    host.Send(kEnq).ReceiveBatch(batch).Send(kEot).ExpectHangUp();
     return host;
 }
 

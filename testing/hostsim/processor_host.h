@@ -65,9 +65,21 @@ inline constexpr const char* kProcessorZeroRefused = "00R OUT OF BALANCE";
 // record not counted.
 ApprovalTally::Totals ProcessorZeroBatchTotals(const std::vector<std::string>& records);
 
-// A settlement of processor "0" on a 7-bit even-parity line: each record taken with "00", the
-// closing one (DATAF003...) answered with the batch result: accepted, or, with a tally, refused
-// when the batch's count or total is not what the tally approved.
+// A settlement of processor "0" on a 7-bit even-parity line: each record taken with "00" and the
+// next asked for with ENQ right behind it, the closing one (DATAF003...) answered with the batch
+// result: accepted, or, with a tally, refused when the batch's count or total is not what the
+// tally approved.
 HostScript ProcessorZeroSettlementScript(std::shared_ptr<const ApprovalTally> tally = nullptr);
+
+// A settlement of processor "S": its records come one after another on the held line, each
+// behind its upload name and the field separator, with its record type as the message code (the
+// character of that number). Every record but the last of the batch (type 99) is taken with a
+// text that begins "APPROVING", which the terminal does not keep; the last is answered with the
+// batch's acceptance, then the host sends EOT.
+inline constexpr char kProcessorSLastType = 99;
+inline constexpr const char* kProcessorSTaken = "APPROVING";
+inline constexpr const char* kProcessorSAccepted = "SETTLEMENT OK 00000100";
+bool IsProcessorSClosing(const std::string& record);
+HostScript ProcessorSSettlementScript();
 
 }  // namespace zov::hostsim

@@ -14,7 +14,10 @@
 //   nocarrier  the call goes once the request is in: the modem says NO CARRIER, the line's
 //           carrier signal stays up
 //   settle0 a settlement of processor "0" on a 7-bit even-parity line: each record is taken with
-//           "00", the closing one (DATAF003...) is answered with the batch result "00B"
+//           "00" and the next asked for with ENQ at once, the closing one (DATAF003...) is
+//           answered with the batch result "00B"
+//   settleS a settlement of processor "S": each record but the last taken with "APPROVING" and
+//           its number, the last (record type 99) with "SETTLEMENT OK 00000100", then EOT
 // A word followed by "=NUMBER" (such as "settle0=5551235") is for the calls to that number only,
 // so that one host serves a day of sales on one number and the close on another; the words
 // without a number serve every other number. A settlement to a number of its own checks the
@@ -27,10 +30,10 @@
 // "--remote TEXT" makes it instead the remote system that an engine serves on a direct line: it
 // answers the engine's ENQ with TEXT as a request block, acknowledges the engine's answer and
 // answers the next ENQ with "CANCELLED", which ends the conversation.
-// With "--record FILE" it writes, when it ends, every request block it received to FILE, one a
-// line, control bytes by name ("{FS}"), so that a run can check what reached the host. "--log
-// FILE" receives, at the end, what crossed the line and the simulator's events, one a line. A
-// failed step of a call goes to standard error.
+// With "--record FILE" it writes, when it ends, every request block and settlement record it
+// received to FILE, one a line, control bytes by name ("{FS}"), so that a run can check what
+// reached the host. "--log FILE" receives, at the end, what crossed the line and the simulator's
+// events, one a line. A failed step of a call goes to standard error.
 #include <signal.h>
 #include <unistd.h>
 
@@ -55,9 +58,13 @@ namespace sim = zov::hostsim;
 bool WriteRecord(const sim::Simulator& simulator, const char* path) {
     std::FILE* out = std::fopen(path, "w");
     if (out == nullptr) return false;
-    for (const auto& r : simulator.results())
+    for (const auto& r : simulator.results()) {
         if (r.name == "expect_frame" && r.ok)
             std::fprintf(out, "%s\n", sim::Describe(r.data).c_str());
+        if (r.name == "receive_batch")
+            for (const std::string& record : r.records)
+                std::fprintf(out, "%s\n", sim::Describe(record).c_str());
+    }
     return std::fclose(out) == 0;
 }
 
@@ -88,6 +95,8 @@ bool QueueCalls(std::string_view words, const sim::ProcessorHostAnswers& answers
             dial(sim::DialOutcome::Busy());
         } else if (word == "settle0") {
             dial(connect, sim::ProcessorZeroSettlementScript(number.empty() ? nullptr : tally));
+        } else if (word == "settleS") {
+            dial(connect, sim::ProcessorSSettlementScript());
         } else if (word == "lost") {
             dial(connect, sim::ProcessorHostScript(answers, sim::CallEnd::kLostCarrier));
         } else if (word == "nocarrier") {
@@ -122,8 +131,10 @@ int main(int argc, char** argv) {
             remote = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: zov-hostsim [--calls caller,host,busy,lost,nocarrier,settle0[=NUMBER]] "
-                         "[--approval TEXT] [--remote TEXT] [--record FILE] [--log FILE]\n");
+                         "usage: zov-hostsim [--calls "
+                         "caller,host,busy,lost,nocarrier,settle0,settleS[=NUMBER]] "
+                         "[--approval TEXT] [--remote TEXT] [--record FILE] [--log FILE]
+");
             return 2;
         }
     }

@@ -275,7 +275,8 @@ Flow Session::AfterConnect() {
 Flow Session::ReusedLine() {
     auto& marks = Marks();
     m_.lineConnected = true;
-    FlushInput();
+    // What the host sent since the last exchange stays: a host that opens the next exchange
+    // with its ENQ right after its answer must find the line listening for it.
     const Str settings = b_.PortSettings[static_cast<std::size_t>(std::clamp(port_, 0, 16))];
     line_ = ParseConnectionString(g_.LineConnectTexts[static_cast<std::size_t>(m_.lineIndex)],
                                   CarrierUp());
