@@ -126,6 +126,7 @@ const std::map<unsigned, std::string>& Table() {
         {406, "Account mis-keyed (chk digit)"},
         {407, "Expiration date incorrect"},
         {408, "Amount is missing"},
+        {409, "Amount is too large"},
         {411, "Auth Code is missing"},
         {414, "Unsupported card type"},
         {415, "Invalid State"},
