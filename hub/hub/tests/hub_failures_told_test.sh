@@ -3,7 +3,7 @@
 # number in the hub log, and one failed call counted once), a dial-up call's transactions counted
 # in the shutdown statistics, a damaged BATCHES.BDI (the run logged all the same, the damage in the
 # log) and a Setup.orl cut short (a box that says what was damaged and that defaults are used, the
-# damaged file kept beside the new one).
+# damaged file kept beside the new one); the scripted host's dump of the line masks card numbers.
 #   hub_failures_told_test.sh HUB NORTH SETUP STATION AGENCYSIM
 set -u
 hub=$(realpath "$1") plugin=$(realpath "$2") setup=$(realpath "$3") station=$(realpath "$4")
@@ -69,6 +69,18 @@ stop
 [ "$(statistic 'Maximum transactions per call')" = 1 ] || fail "maximum: $(statistic 'Maximum transactions per call')"
 # The statistics go on from the run before.
 [ "$(statistic 'Aborted or failed calls')" = 1 ] || fail "failed calls: $(statistic 'Aborted or failed calls')"
+rm -f "$run"/Hub\ Log.*
+
+# The host scripted for two calls gets one: its dump of the line masks the card number.
+start "$agencysim" --dial 5551234 expect 'answer=APPROVED{FS}123456' next expect 'answer=APPROVED{FS}123456' --
+"$station" --from 127.0.0.1 --port "$port" --wait 3000 "$sale" > /dev/null
+kill -TERM "$(cat hub.pid)"
+wait $simpid
+[ $? = 3 ] || fail "the host did not find its script out of step"
+simpid=
+rm -f hub.pid
+grep -q "orlen-agencysim: " "$root/hub.err" || fail "no dump of the line"
+grep -q "4111111111111111" "$root/hub.err" && fail "the dump shows the card number"
 rm -f "$run"/Hub\ Log.*
 
 # A batch index whose first record has a version no program wrote.
