@@ -175,7 +175,8 @@ run-client: deps
 	mkdir -p build/release/run-client/registry && chmod 700 build/release/run-client
 	cp build/release/hub/client/OrlenClient build/release/hub/client/CLIENT.PLG \
 	  build/release/hub/client/bitmap117.bmp build/release/run-client/
-	@cd build/release/run-client && export ZOV_REGISTRY_ROOT=$$PWD/registry && \
+	@cd build/release/run-client && umask 077 && export ZOV_REGISTRY_ROOT=$$PWD/registry \
+	  ZOV_DDE_DIR=$$PWD/dde && \
 	  { ../testing/hubpeer/orlen-hubpeer ../../../testing/hubpeer/sample.rules > hubpeer.log 2>&1 & peer=$$!; \
 	    trap 'kill $$peer 2>/dev/null; wait $$peer 2>/dev/null' EXIT; \
 	    port=; for i in $$(seq 100); do \

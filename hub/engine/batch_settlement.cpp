@@ -59,8 +59,9 @@ CTransaction* FirstOfAgency(CBatch& batch, const CAgency* agency) {
 }
 
 void MakeCurrentOnStation(CBatch& batch, CTransaction* t) {
-    if (batch.workstation != nullptr)
-        batch.workstation->SetCurrentTransaction(t, t != nullptr ? t->record : nullptr);
+    if (batch.workstation == nullptr) return;
+    LockHold hold(batch.workstation->lock);
+    batch.workstation->SetCurrentTransaction(t, t != nullptr ? t->record : nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/diag_log.h"
 #include "base/engine_state.h"
+#include "base/hub_log.h"
 #include "base/platform.h"
 #include "base/pstring.h"
 #include "host.h"
@@ -81,10 +82,12 @@ void CSerialPort::ReportPortError(std::int32_t status) {
         Byte text[256];
         for (int entry : {kPortAlertFirst, kPortAlertSecond}) {
             LoadIndexedString(text, kPortAlertList, entry);
-            GetHost().AppendLogLine(text);
+            // A box's line breaks and blanks at the end make no line of the log.
+            while (text[0] > 0 && (text[text[0]] == '\n' || text[text[0]] == ' ')) --text[0];
+            CHubLog::Write(text);
         }
         CStrToPStr(("\t Error = " + std::to_string(status)).c_str(), text);
-        GetHost().AppendLogLine(text);
+        CHubLog::Write(text);
         return;
     }
     if (PortAlertOff()) return;

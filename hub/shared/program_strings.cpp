@@ -82,7 +82,14 @@ const std::map<unsigned, std::string>& Table() {
         {601, ".TRX"},
         {606, "/Transact/"},
         {607, "BATCHES.BDI"},
+        // A setup file cut short: its name, then these two, the kept copy's name between them.
+        {609, " is damaged (a record in it is cut short), so the default settings are used: the "
+              "workstations, merchant accounts and the port must be set up again.\n"},
+        {610, "The damaged file is kept as "},
         {616, "This batch appears damaged. \n Please re-check the transactions for missing data."},
+        // The hub log's line for a batch index that did not open, after the index's name.
+        {630, " appears damaged: the batches it lists were not read."},
+        {631, " could not be opened: the batches it lists were not read."},
         {622, "Too many transactions in this batch."},
         {967, "Export"},
         {968, "Exporting Record "},
@@ -126,6 +133,7 @@ const std::map<unsigned, std::string>& Table() {
         {406, "Account mis-keyed (chk digit)"},
         {407, "Expiration date incorrect"},
         {408, "Amount is missing"},
+        {409, "Amount is too large"},
         {411, "Auth Code is missing"},
         {414, "Unsupported card type"},
         {415, "Invalid State"},

@@ -10,7 +10,11 @@ std::string ProgramString(unsigned id);
 
 // Numbers the shared pieces use.
 inline constexpr unsigned kStrPluginExtension = 142;
+inline constexpr unsigned kStrSetupDamaged = 609;
+inline constexpr unsigned kStrSetupDamagedKept = 610;
 inline constexpr unsigned kStrPortOpenFailed = 620;
+inline constexpr unsigned kStrBatchIndexDamaged = 630;
+inline constexpr unsigned kStrBatchIndexUnopened = 631;
 inline constexpr unsigned kStrPortOpenAdvice = 621;
 inline constexpr unsigned kStrPluginMissing = 711;
 inline constexpr unsigned kStrInvalidDate = 1821;

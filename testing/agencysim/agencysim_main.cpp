@@ -200,8 +200,10 @@ int main(int argc, char** argv) {
                   std::to_string(calls.steps) + " steps";
     int status = program_status;
     if (!failure.empty()) {
-        std::fprintf(stderr, "orlen-agencysim: %s\n%s", failure.c_str(),
-                     simulator.log().Render().c_str());
+        // Masked as the record and log files are: the line carries card numbers.
+        std::fprintf(stderr, "orlen-agencysim: %s\n%s",
+                     testing_tools::MaskedCardNumbers(failure).c_str(),
+                     testing_tools::MaskedCardNumbers(simulator.log().Render()).c_str());
         if (status == 0) status = 3;
     }
     if (record != nullptr && !WriteText(record, packets)) {

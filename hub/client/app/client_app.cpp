@@ -138,7 +138,7 @@ bool CClientApp::InitInstance(const std::string& folder) {
     // 8.
     setupWizard_ = !std::filesystem::exists(win32::map_file_name(setupPath_));
     // 9.
-    const int opened = SetupFile().Open(setupPath_);
+    const int opened = OpenSetupFileKeepingDamaged(SetupFile(), setupPath_);
     if (opened != 0) {
         FmCheckError(opened);
         return false;
@@ -265,6 +265,18 @@ bool CClientApp::LogOnToHub(bool showProgress) {
 }
 
 bool CClientApp::ReconnectHub() {
+    // Run inside the close notification, a connect whose session closes at once would nest
+    // another reconnection in its wait, without end.
+    if (reconnectPosted_) return true;
+    reconnectPosted_ = true;
+    net::UiLoop::Main().Post([this] {
+        reconnectPosted_ = false;
+        if (!exiting_) ReconnectNow();
+    });
+    return true;
+}
+
+bool CClientApp::ReconnectNow() {
     if (session_ != nullptr) return true;
     if (!ConnectSession()) {
         delete session_;
@@ -452,7 +464,7 @@ bool CClientApp::IsFrameTimerSet(int id) const { return timers_[id] != 0; }
 void CClientApp::OnFrameTimer(int id) {
     if (id == kReconnectTimer) {
         // It keeps running: while a session socket exists it does nothing.
-        ReconnectHub();
+        ReconnectNow();
     } else if (id == kHeaderTimer) {
         StartClientDownload(true);
         SetFrameTimer(kHeaderTimer, kHeaderMs);

@@ -70,7 +70,9 @@ class CClientApp : public ClientLinkHost, public HubSocketHost {
     void SaveHubIdentifiers();
 
     bool LogOnToHub(bool showProgress);
+    // Asked by the link from inside a session's close: the reconnection runs once that returns.
     bool ReconnectHub() override;
+    bool ReconnectNow();
     bool LogOffHub();
     void RunSetupSheet();
     bool RequestOpenBatch(const std::string& batchName);
@@ -159,6 +161,7 @@ class CClientApp : public ClientLinkHost, public HubSocketHost {
     std::uint32_t platformId_ = 0;
     bool uiReady_ = false;
     bool exiting_ = false;
+    bool reconnectPosted_ = false;
     bool spareFlag_ = false;
     int sessionState_ = kSessionNone;
     int hubPort_ = 54321;

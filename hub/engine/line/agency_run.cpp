@@ -181,6 +181,7 @@ bool CConnection::SettleBatch(CBatch* batch) {
 }
 
 void CConnection::FinishTransaction(CTransaction* t) {
+    ++finishedCount;
     if (t->record[txn::kResponse] == 0) GiveStatusName(*t);
     // An approval counts once it is stored: one the batch could not keep is answered as failed.
     if (t->IsApproved()) {

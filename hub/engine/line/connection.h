@@ -157,6 +157,8 @@ class CConnection : public CListItem {
     // A call of its own beside the one the progress window shows (a host link's): only its own
     // abort ends it, and it leaves the shared call state alone.
     bool ownsItsCall = false;
+    // The transactions this connection finished, for the hub's most in one call.
+    std::int32_t finishedCount = 0;
     bool CallStopped() const;
 
   protected:

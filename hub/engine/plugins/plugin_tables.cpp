@@ -170,17 +170,8 @@ bool LoadSetup() {
     EngineState& e = E();
     CSetupFile& file = SetupFile();
     if (!file.IsOpen()) {
-        const int opened = file.Open(SetupFilePath());
-        if (opened == 1) {
-            // A damaged file starts again from the defaults.
-            file.Close();
-            Byte name[16];
-            CStrToPStr("Setup.orl", name);
-            FmDelete(name, e.programFolder.c_str());
-            SetParamTextFromList(609, 1, 0, 0, 0);
-            ShowAcknowledgeAlert(0);
-            if (file.Open(SetupFilePath()) != 0) return false;
-        } else if (opened != 0) {
+        const int opened = OpenSetupFileKeepingDamaged(file, SetupFilePath());
+        if (opened != 0) {
             FmCheckError(opened);
             return false;
         }

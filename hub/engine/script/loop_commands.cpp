@@ -98,10 +98,14 @@ ScriptPtr BatchLoop(CConnection& c, ScriptPtr body, std::uint32_t typeMask,
          t = batch->NextTransaction(t)) {
         if (t->agency == nullptr) t->ResolveIssuer();
         if (MatchesMasks(*t, typeMask, statusMask) && t->agency == agency) {
-            c.Bind(ws, agency, c.BoundBatch(), t);
+            // A settle worker's call runs beside the thread that reads and answers the
+            // station's records: it keeps the station's transaction current while its body runs.
+            if (c.ownsItsCall) ws->lock.Lock();
             ws->lock.Lock();
+            c.Bind(ws, agency, c.BoundBatch(), t);
             if (!t->ResolveIssuer()) {
                 ws->lock.Unlock();
+                if (c.ownsItsCall) ws->lock.Unlock();
                 return nullptr;
             }
             t->MakeCurrent();
@@ -109,6 +113,7 @@ ScriptPtr BatchLoop(CConnection& c, ScriptPtr body, std::uint32_t typeMask,
             ws->lock.Unlock();
             ScriptPtr result = c.ExecuteScript(body);
             t->Save();
+            if (c.ownsItsCall) ws->lock.Unlock();
             calls.loopPosition &= ~1;
             if (result == nullptr) return nullptr;
             after = result;

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "base/engine_state.h"
+#include "base/platform.h"
+#include "shared/program_strings.h"
 #include "win32/durable_file.h"
 #include "win32/file_names.h"
 
@@ -265,6 +268,30 @@ Byte* CSetupFile::PutResource(const void* data, const char* type, std::int16_t i
 }
 
 CSetupFile& SetupFile() { return E().Module<SetupModule>().file; }
+
+int OpenSetupFileKeepingDamaged(CSetupFile& file, const std::string& path) {
+    const int opened = file.Open(path);
+    if (opened != 1) return opened;
+    file.Close();
+    // An earlier damaged copy is kept too.
+    std::string kept = path + ".damaged";
+    for (int n = 2; ::access(kept.c_str(), F_OK) == 0; ++n)
+        kept = path + ".damaged." + std::to_string(n);
+    Byte parts[4][256];
+    const auto put = [](Byte* out, const std::string& text) {
+        out[0] = Byte(std::min<std::size_t>(text.size(), 255));
+        std::memcpy(out + 1, text.data(), out[0]);
+    };
+    const bool renamed = ::rename(path.c_str(), kept.c_str()) == 0;
+    put(parts[0], path);
+    put(parts[1], ProgramString(kStrSetupDamaged));
+    put(parts[2], renamed ? ProgramString(kStrSetupDamagedKept) + kept : std::string());
+    put(parts[3], renamed ? "." : "");
+    if (!renamed && ::unlink(path.c_str()) != 0) return errno;
+    SetParamText(parts[0], parts[1], parts[2], parts[3]);
+    ShowAcknowledgeAlert(0);
+    return file.Open(path);
+}
 
 std::string SetupFilePath() {
     const std::string& folder = E().programFolder;

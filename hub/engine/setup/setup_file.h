@@ -82,6 +82,10 @@ class CSetupFile {
 CSetupFile& SetupFile();
 std::string SetupFilePath();
 
+// Opens the setup file at path; a damaged one (a record cut short) is renamed beside it, the user
+// is told so, and a new file with the default settings is opened in its place. 0 or an error.
+int OpenSetupFileKeepingDamaged(CSetupFile& file, const std::string& path);
+
 // The name is length-prefixed.
 Byte* PutSetupResource(const void* data, std::uint32_t type, std::int16_t id, const Byte* name,
                        std::uint16_t size);

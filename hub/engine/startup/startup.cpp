@@ -15,6 +15,7 @@
 #include "setup/records.h"
 #include "setup/setup_file.h"
 #include "setup/workstation.h"
+#include "shared/program_strings.h"
 
 namespace orlen {
 
@@ -67,7 +68,18 @@ bool StartHub(std::uint32_t options) {
     if (!OpenSetupForStations()) return false;
     if (FirstWorkStation() == nullptr) LoadWorkStations();
     if (!LoadSetup() || !LoadNetworkPlugin()) return false;
-    if (OpenBatchIndex()) CHubLog::Open(E().programFolder.c_str());
+    // The log opens after the index, and a damaged index leaves the run logged all the same,
+    // with the damage its first line.
+    const bool indexOpen = OpenBatchIndex();
+    CHubLog::Open(E().programFolder.c_str());
+    if (!indexOpen) {
+        Byte name[256];
+        LoadIndexedString(name, 607, 1);
+        std::string line = BatchState().folder + "/";
+        Append(line, name);
+        CHubLog::Write(line + ProgramString(BatchState().damagedRecordSeen ? kStrBatchIndexDamaged
+                                                                           : kStrBatchIndexUnopened));
+    }
     ReopenStationBatches();
     if (CBatchList* list = BatchList()) list->Clear();
     if ((options & kStartupHubWritesReadyLines) == 0) WriteHubReadyLines();

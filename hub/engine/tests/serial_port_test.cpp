@@ -78,10 +78,15 @@ TEST_F(SerialPortTest, TheHubWritesThePortErrorToItsLog) {
     CSerialPort line;
     EXPECT_FALSE(line.Open());
     EXPECT_TRUE(boxes.empty());
+    // Each a line of the hub log, after its time stamp, without the box's line breaks.
     ASSERT_EQ(host.lines.size(), 3u);
-    EXPECT_EQ(host.lines[0], ProgramString(kStrPortOpenFailed));
-    EXPECT_EQ(host.lines[1], ProgramString(kStrPortOpenAdvice));
-    EXPECT_EQ(host.lines[2], "\t Error = -2");
+    const auto ends = [](const std::string& line, std::string text) {
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        return line.size() > text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0;
+    };
+    EXPECT_TRUE(ends(host.lines[0], ProgramString(kStrPortOpenFailed))) << host.lines[0];
+    EXPECT_TRUE(ends(host.lines[1], ProgramString(kStrPortOpenAdvice))) << host.lines[1];
+    EXPECT_TRUE(ends(host.lines[2], "\t Error = -2")) << host.lines[2];
 }
 
 TEST_F(SerialPortTest, ALineWordReachesTheOpenPort) {

@@ -56,6 +56,7 @@ enum : int {
     kErrCheckDigit = 5,
     kErrExpiry = 6,
     kErrAmountMissing = 7,
+    kErrAmountTooLarge = 8,
     kErrAuthCodeMissing = 10,
     kErrUnsupportedCard = 13,
     kErrState = 14,
@@ -481,6 +482,11 @@ int CTransaction::CheckExpiry(Byte* date) const {
     return 0;
 }
 
+namespace {
+// The largest amount a stored record keeps; not-a-number fails too.
+bool AmountFitsRecord(double v) { return v < 9999999999.99; }
+}  // namespace
+
 int CTransaction::Validate() {
     ResolveIssuer();
     std::int16_t type = Field16(txn::kType), category = Field16(txn::kCategory);
@@ -498,6 +504,11 @@ int CTransaction::Validate() {
         if (category == kCategoryLicense && record[txn::kExpiry] != 6) return kErrExpiry;
     }
     if (type != kTypeAuthOnly && Amount(txn::kTotal) == 0) return kErrAmountMissing;
+    // An amount the record check would zero when the batch is read back is never sent.
+    const ItemTable table = ItemTableOf(kContextTransaction);
+    for (int i = 0; i < table.count; ++i)
+        if (table.items[i].type == kItemAmount && !AmountFitsRecord(Amount(table.items[i].offset)))
+            return kErrAmountTooLarge;
     std::size_t zip = TextLength(txn::kZip, txn::kZipSlot);
     if (zip != 0 && zip != 5 && zip != 6 && zip != 9) return kErrZipLength;
     if (category == kCategoryLicense && record[txn::kState] != 2) return kErrState;
@@ -913,8 +924,7 @@ bool CTransaction::CheckRecordFields() {
             record[d.offset] = 0;
             repaired = true;
         } else if (d.type == kItemAmount) {
-            double v = Amount(d.offset);
-            if (!(v < 9999999999.99)) {
+            if (!AmountFitsRecord(Amount(d.offset))) {
                 SetAmount(d.offset, 0);
                 repaired = true;
             }

@@ -115,8 +115,14 @@ registry::Profile HubProfile() { return registry::Profile("Orlenta", "Orlenta*Hu
 bool DialOutHubAgencies(CConnection& line) {
     line.ownsItsCall = true;
     line.stopWord = 1;
+    const std::int32_t failedBefore = HubStatistic(kStatFailedCalls);
+    line.finishedCount = 0;
     const bool called = line.ProcessAllAgencies(nullptr);
-    if (!called) AddHubStatistic(kStatFailedCalls, 1);
+    // An aborted call has counted itself already.
+    if (!called && HubStatistic(kStatFailedCalls) == failedBefore)
+        AddHubStatistic(kStatFailedCalls, 1);
+    if (line.finishedCount > HubStatistic(kStatMaxPerCall))
+        AddHubStatistic(kStatMaxPerCall, line.finishedCount - HubStatistic(kStatMaxPerCall));
     return called;
 }
 
