@@ -126,13 +126,17 @@ struct TessaroFullDisk : ::testing::Test {
     }
 };
 
-TEST_F(TessaroFullDisk, NoSequenceNumberIsAnsweredTwice) {
+TEST_F(TessaroFullDisk, NoSequenceNumberIsAnsweredTwiceAndEveryApprovalHasItsOneRow) {
     ASSERT_TRUE(server->Start(kReady)) << server->Output();
     std::map<int, Answer> answers = Purchases(server->Port(), 0, 5);
     disk.Fill();
     // More than two blocks of numbers while nothing can be written.
     answers.merge(Purchases(server->Port(), 5, 50));
     disk.Free();
+    // The database counts as lost since the disk filled: a restart logs on again at once and
+    // replays what was kept meanwhile.
+    ASSERT_EQ(0, server->Stop()) << server->Output();
+    ASSERT_TRUE(server->Start(kReady)) << server->Output();
     answers.merge(Purchases(server->Port(), 55, 5));
 
     std::map<std::string, int> approved;
@@ -151,6 +155,11 @@ TEST_F(TessaroFullDisk, NoSequenceNumberIsAnsweredTwice) {
     EXPECT_GE(approved.size(), 10u) << "before and after the full disk";
     EXPECT_GT(refused, 0) << "a full disk refuses something";
     EXPECT_EQ(0, server->Stop()) << server->Output();
+    for (const auto& [sequence, n] : approved)
+        EXPECT_EQ("1|0\n", server->Query("select count(*), max(RETURN_STATUS) from YV_TRANSACTION "
+                                          "where TESSARO_SEQUENCE_NUMBER = '" +
+                                          sequence + "'"))
+            << "purchase " << n << " (" << sequence << ")";
 }
 
 }  // namespace
