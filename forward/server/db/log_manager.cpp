@@ -603,12 +603,15 @@ int LOG_MANAGER::ExecuteLogged(const LoggedStatement& s, std::string_view locati
             kept = HandleDatabaseDisconnect(s);
             LogSQLError(*statement, s, true);
         } else {
-            // A refused row (a full disk, a table gone) counts as a lost database: the
-            // statement is kept for the replay and the rows after it queue behind it, so that
-            // nothing is answered that is neither written nor kept.
+            // A link the driver reports lost is no refused statement. A refused row (a full
+            // disk, a table gone) counts as a lost database all the same: the statement is kept
+            // for the replay and the rows after it queue behind it, so that nothing is answered
+            // that is neither written nor kept.
             LogSQLError(*statement, s, true);
-            LogMessage(kEventSqlExecute, location, kEventError);
-            connection_->MarkDead();
+            if (!connection_->IsDead()) {
+                LogMessage(kEventSqlExecute, location, kEventError);
+                connection_->MarkDead();
+            }
             kept = HandleDatabaseDisconnect(s);
         }
         r = kept ? kSqlNotConnected : kLogNotKept;
