@@ -54,15 +54,13 @@ int CRegistryAccess::SetString(std::string_view sub_key, std::string_view name,
                                std::string_view text) {
     const std::string path = Path(sub_key);
     if (!CreateKey(path, "REG_SZ")) return 0;
-    registry::write_string(root_, path, name, text);
-    return 1;
+    return registry::write_string(root_, path, name, text) ? 1 : 0;
 }
 
 int CRegistryAccess::SetDWord(std::string_view sub_key, std::string_view name, std::int32_t value) {
     const std::string path = Path(sub_key);
     if (!CreateKey(path, "REG_DWORD")) return 0;
-    registry::write_integer(root_, path, name, value);
-    return 1;
+    return registry::write_integer(root_, path, name, value) ? 1 : 0;
 }
 
 int CRegistryAccess::SetBool(std::string_view sub_key, std::string_view name, int flag) {
@@ -75,8 +73,7 @@ int CRegistryAccess::SetScrambledString(std::string_view sub_key, std::string_vi
     if (!CreateKey(path, "REG_BINARY")) return 0;
     Bytes plain(text.begin(), text.end());
     plain.push_back(0);
-    registry::write_binary(root_, path, name, ScrambleBuffer(plain));
-    return 1;
+    return registry::write_binary(root_, path, name, ScrambleBuffer(plain)) ? 1 : 0;
 }
 
 int CRegistryAccess::DeleteKey(std::string_view sub_key) {

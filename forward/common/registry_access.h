@@ -35,7 +35,7 @@ class CRegistryAccess {
     const std::string& GetScrambledString(std::string_view sub_key, std::string_view name);
 
     // Each creates the key (with its class: "REG_SZ", "REG_DWORD" or "REG_BINARY") on demand and
-    // returns 1, or 0 when the key could not be created.
+    // returns 1, or 0 when the key could not be created or the value not written.
     int SetString(std::string_view sub_key, std::string_view name, std::string_view text);
     int SetDWord(std::string_view sub_key, std::string_view name, std::int32_t value);
     int SetBool(std::string_view sub_key, std::string_view name, int flag);

@@ -9,6 +9,7 @@
 #include "db/log_values.h"
 #include "db/sql_error_log.h"
 #include "txdb/amounts.h"
+#include "txdb/tables.h"
 #include "record/transaction_record.h"
 #include "win32/clock.h"
 
@@ -212,6 +213,23 @@ int LOG_MANAGER::LogonDatabase() {
         connection_->Connect(application_.GetDatasourceName(), application_.GetDatabaseUsername(),
                              application_.GetDatabasePassword());
     if (SqlSucceeded(r)) {
+        // Without its tables every row would be refused: no transaction is taken then.
+        missing_tables_.clear();
+        for (const char* table : {kTransactionTable, kSettlementTable, kMessageTable, kStatusTable}) {
+            auto statement = connection_->AllocStatement();
+            if (!SqlSucceeded(statement->Execute("select count(*) from " + std::string(table) +
+                                                 " where 1 = 0")))
+                missing_tables_ += (missing_tables_.empty() ? "" : ", ") + std::string(table);
+            connection_->FreeStatement(std::move(statement));
+        }
+        if (!missing_tables_.empty()) {
+            connection_->Disconnect();
+            application_.LogEvent(kEventLoginFailed, kEventError,
+                                  {"The database lacks the tables " + missing_tables_ +
+                                   ". Please create them and restart Tessaro."},
+                                  {});
+            return 4;
+        }
         connected_ = 1;
         StartReplay();
         return 0;
@@ -236,10 +254,13 @@ int LOG_MANAGER::LogonDatabase() {
     return result;
 }
 
-int LOG_MANAGER::LogTransaction(const LoggedTransaction& t) {
+int LOG_MANAGER::LogTransaction(const LoggedTransaction& t, bool completed) {
     const auto one_of = [&t](std::initializer_list<int> codes) {
         return std::find(codes.begin(), codes.end(), t.code) != codes.end();
     };
+    // A completion that left the record new (demonstration 23 and 45) has its row already.
+    if (t.state == 1 && completed && one_of({10, 13, 20, 23, 25, 26, 45}))
+        return UpdateBaseTransactions(t);
     if (t.state == 1) {
         if (one_of({10, 13, 20, 23, 25, 26, 45})) return InsertNewTransaction(t);
         return t.code == 10000 ? LogManualAuthorization(t) : -2;
@@ -254,8 +275,8 @@ int LOG_MANAGER::LogTransaction(const LoggedTransaction& t) {
     return t.state == 6 || t.state == 7 || t.state == 8 ? UpdateTransStatus(t) : -2;
 }
 
-int LOG_MANAGER::LogTransaction(const CTransactionRecord& record) {
-    return LogTransaction(LoggedFrom(record));
+int LOG_MANAGER::LogTransaction(const CTransactionRecord& record, bool completed) {
+    return LogTransaction(LoggedFrom(record), completed);
 }
 
 int LOG_MANAGER::InsertNewTransaction(const LoggedTransaction& t) {
@@ -375,16 +396,20 @@ void LOG_MANAGER::LogMessage(std::uint32_t id, std::string_view location, int ty
     connection_->FreeStatement(std::move(statement));
 }
 
-void LOG_MANAGER::SaveFailedStatement(const LoggedStatement& statement) {
-    if (replaying_) pending_.push_back(statement);
-    if (failed_.Append(statement)) return;
+bool LOG_MANAGER::SaveFailedStatement(const LoggedStatement& statement) {
+    if (failed_.Append(statement)) {
+        if (replaying_) pending_.push_back(statement);
+        return true;
+    }
     application_.LogEvent(kEventStoreStatement, kEventError,
                           {StoreFailureReason(failed_.Error(), failed_.LogPath())}, {});
+    return false;
 }
 
-void LOG_MANAGER::HandleDatabaseDisconnect(const LoggedStatement& statement) {
-    SaveFailedStatement(statement);
+bool LOG_MANAGER::HandleDatabaseDisconnect(const LoggedStatement& statement) {
+    const bool kept = SaveFailedStatement(statement);
     LoseConnection();
+    return kept;
 }
 
 void LOG_MANAGER::LoseConnection() {
@@ -569,21 +594,27 @@ std::int32_t LOG_MANAGER::ReadStatus(std::string_view column, std::string_view o
 }
 
 int LOG_MANAGER::ExecuteLogged(const LoggedStatement& s, std::string_view location) {
-    if (replaying_) {
-        SaveFailedStatement(s);
-        return kSqlSuccess;
-    }
+    if (replaying_) return SaveFailedStatement(s) ? kSqlSuccess : kLogNotKept;
     auto statement = connection_->AllocStatement();
     int r = statement->Execute(s.sql, s.values);
     if (!SqlSucceeded(r)) {
-        if (r == kSqlNotConnected) HandleDatabaseDisconnect(s);
-        LogSQLError(*statement, s);
-        // A link found lost is no refused statement: it is kept for the replay, and the caller
-        // hears of a lost connection however the driver told of it.
-        if (connection_->IsDead())
-            r = kSqlNotConnected;
-        else
-            LogMessage(kEventSqlExecute, location, kEventError);
+        bool kept = false;
+        if (r == kSqlNotConnected) {
+            kept = HandleDatabaseDisconnect(s);
+            LogSQLError(*statement, s, true);
+        } else {
+            // A link the driver reports lost is no refused statement. A refused row (a full
+            // disk, a table gone) counts as a lost database all the same: the statement is kept
+            // for the replay and the rows after it queue behind it, so that nothing is answered
+            // that is neither written nor kept.
+            LogSQLError(*statement, s, true);
+            if (!connection_->IsDead()) {
+                LogMessage(kEventSqlExecute, location, kEventError);
+                connection_->MarkDead();
+            }
+            kept = HandleDatabaseDisconnect(s);
+        }
+        r = kept ? kSqlNotConnected : kLogNotKept;
     }
     connection_->FreeStatement(std::move(statement));
     return r;

@@ -20,6 +20,9 @@ namespace fwd {
 
 class CTransactionRecord;
 
+// A transaction's statement that was neither written nor kept for the replay.
+inline constexpr int kLogNotKept = -5;
+
 // What the log manager asks of the application that owns it. The configuration is read anew at
 // each use, so a changed value counts at once.
 class LogApplication {
@@ -126,16 +129,21 @@ class LOG_MANAGER {
     LOG_MANAGER& operator=(const LOG_MANAGER&) = delete;
     ~LOG_MANAGER();
 
-    // 0 logged on; 1 no such data source, 2 user name or password refused, 3 any other failure
-    // (each reported as event 0xE000138D with its reason, never the password).
+    // 0 logged on; 1 no such data source, 2 user name or password refused, 3 any other failure,
+    // 4 the database lacks some of the server's tables (each reported as event 0xE000138D with
+    // its reason, never the password).
     int LogonDatabase();
+    // After a log-on that gave 4: the tables it lacks, ", "-separated.
+    const std::string& MissingTables() const { return missing_tables_; }
     bool IsConnected() const { return connected_ != 0; }
     CDatabaseConnection& Connection() { return *connection_; }
 
     // Inserts, updates or marks the transaction's row as its state and code ask; -2 when nothing
-    // applies, else the statement's result (-3: the database is gone).
-    int LogTransaction(const LoggedTransaction& transaction);
-    int LogTransaction(const CTransactionRecord& record);
+    // applies, else the statement's result (-3: the database is gone or refused it, and the
+    // statement is kept for the replay; kLogNotKept: neither written nor kept). A completed
+    // record still in state 1 updates its row.
+    int LogTransaction(const LoggedTransaction& transaction, bool completed = false);
+    int LogTransaction(const CTransactionRecord& record, bool completed = false);
     int InsertNewTransaction(const LoggedTransaction& transaction);
     int UpdateBaseTransactions(const LoggedTransaction& transaction);
     void InvalidateParentTransaction(const LoggedTransaction& transaction);
@@ -158,7 +166,8 @@ class LOG_MANAGER {
                     const std::vector<std::string>& strings = {}, std::string_view raw = {});
 
     // The statement is kept for its replay; a loss is reported once and a reconnect asked for.
-    void HandleDatabaseDisconnect(const LoggedStatement& statement);
+    // False when it could not be kept.
+    bool HandleDatabaseDisconnect(const LoggedStatement& statement);
     // One log-on attempt while disconnected; a failed one asks for the next.
     void ReconnectDatabase();
     // True from a log-on that found statements kept until they are all replayed, the replay is
@@ -174,7 +183,7 @@ class LOG_MANAGER {
   private:
     int ExecuteLogged(const LoggedStatement& statement, std::string_view location);
     std::int32_t ReadStatus(std::string_view column, std::string_view operation);
-    void SaveFailedStatement(const LoggedStatement& statement);
+    bool SaveFailedStatement(const LoggedStatement& statement);
     // Reported once per loss, with a reconnect asked for.
     void LoseConnection();
     void StartReplay();
@@ -188,6 +197,7 @@ class LOG_MANAGER {
     std::size_t next_ = 0;
     long replayed_ = 0;
     std::unique_ptr<CDatabaseConnection> connection_;
+    std::string missing_tables_;
 };
 
 }  // namespace fwd

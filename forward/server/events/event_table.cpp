@@ -36,6 +36,9 @@ const std::vector<EventMessage>& EventMessages() {
         {kEventPasswordNotStored,
          "The database password cannot be stored: it would not read back as it was given"},
         {kEventSequenceExhausted, "Server sequence numbers are used up; transactions are refused"},
+        {kEventSequenceNotStored,
+         "The next block of sequence numbers cannot be stored in the configuration; "
+         "transactions are refused until it can"},
     };
     return messages;
 }

@@ -42,6 +42,7 @@ inline constexpr std::uint32_t kEventReloadStatements = 0xE0001398;
 // This server's own additions.
 inline constexpr std::uint32_t kEventPasswordNotStored = 0xE0001399;
 inline constexpr std::uint32_t kEventSequenceExhausted = 0xE000139A;
+inline constexpr std::uint32_t kEventSequenceNotStored = 0xE000139B;
 
 struct EventMessage {
     std::uint32_t id;

@@ -227,15 +227,26 @@ int PSource::HandleRequest(std::span<const std::uint8_t> body, int slot, std::in
     // No sequence number was left for it: the server takes no more transactions.
     if (record->GetSequenceNumber().empty())
         return ReturnTransaction(std::move(record), kStatusNotAccepting);
-    if (host_.DatabaseConnected()) {
-        if (CarrierDevice* device = host_.ChoosePosportDevice(*record)) {
-            CTransactionRecord& queued = *record;
-            host_.QueueTransaction(*device, std::move(record));
-            host_.LogTransaction(queued);
-            return 0;
+    CarrierDevice* chosen = host_.DatabaseConnected() ? host_.ChoosePosportDevice(*record) : nullptr;
+    if (!chosen) return ReturnTransaction(std::move(record), kStatusNotAccepting);
+    // The row names the posport that is to carry it.
+    record->SetDevice(chosen);
+    // The new row first: what is neither written nor kept never reaches the processor.
+    auto held = std::make_shared<std::unique_ptr<CTransactionRecord>>(std::move(record));
+    host_.LogTransactionThen(**held, false, [this, alive = std::weak_ptr<bool>(alive_), held](
+                                                bool kept) {
+        auto still = alive.lock();
+        if (!still || !*still || !*held) return;
+        std::unique_ptr<CTransactionRecord> queued = std::move(*held);
+        queued->SetDevice(nullptr);
+        CarrierDevice* device = kept ? host_.ChoosePosportDevice(*queued) : nullptr;
+        if (!device) {
+            ReturnTransaction(std::move(queued), kStatusNotAccepting);
+            return;
         }
-    }
-    return ReturnTransaction(std::move(record), kStatusNotAccepting);
+        host_.QueueTransaction(*device, std::move(queued));
+    });
+    return 0;
 }
 
 int PSource::SendTX(std::span<const std::uint8_t> body, int slot, std::int32_t serial,
@@ -286,10 +297,12 @@ int PSource::ReplyStatus(CTransactionMessage& message, std::int32_t status, int 
 int PSource::CompleteTransaction(std::unique_ptr<CTransactionRecord> record) {
     std::shared_ptr<CTransactionRecord> logged = std::move(record);
     auto result = std::make_shared<int>(0);
-    host_.LogTransactionThen(*logged, [this, alive = std::weak_ptr<bool>(alive_), logged, result] {
+    host_.LogTransactionThen(*logged, true, [this, alive = std::weak_ptr<bool>(alive_), logged,
+                                             result](bool kept) {
         auto still = alive.lock();
         if (!still || !*still) return;
-        auto reply = BuildReply(*logged, logged->GetReturnStatus());
+        // An answer whose row is neither written nor kept is not given as the processor's.
+        auto reply = BuildReply(*logged, kept ? logged->GetReturnStatus() : kStatusNotAccepting);
         if (!reply) {
             *result = -1;
             return;

@@ -51,12 +51,16 @@ class IntakeHost {
     // of the loop, never from within this call.
     virtual void QueueTransaction(CarrierDevice& device,
                                   std::unique_ptr<CTransactionRecord> record) = 0;
+    // A negative result other than -2 and -3 (-3: kept for the replay) is a row neither written
+    // nor kept.
     virtual int LogTransaction(CTransactionRecord& record) = 0;
-    // Logs the record as LogTransaction does and then runs `then` on the loop's thread, at once
-    // or on a later turn once the row is written.
-    virtual void LogTransactionThen(CTransactionRecord& record, std::function<void()> then) {
-        LogTransaction(record);
-        then();
+    // Logs the new record, or the completed one, and then runs `then` on the loop's thread, at
+    // once or on a later turn once the row is written, told whether the row was written or kept.
+    virtual void LogTransactionThen(CTransactionRecord& record, bool completed,
+                                    std::function<void(bool kept)> then) {
+        (void)completed;
+        const int result = LogTransaction(record);
+        then(result >= -3);
     }
     // An event with its location, through the log manager (event types 1, 2, 4).
     virtual void LogMessage(std::uint32_t id, std::string_view location, int type,

@@ -121,6 +121,7 @@ void PROCESS_MANAGER::DatabaseLogin() {
             break;
         case 1:
         case 2:
+        case 4:  // the database lacks tables
             state_ = kStateError;
             break;
         default:

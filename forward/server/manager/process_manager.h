@@ -43,7 +43,8 @@ class ServerParts {
   public:
     virtual ~ServerParts() = default;
     virtual void Create(PROCESS_MANAGER& server) = 0;
-    // 0 logged on; 1 invalid data source, 2 invalid user or password; 3 any other failure.
+    // 0 logged on; 1 invalid data source, 2 invalid user or password; 3 any other failure; 4 the
+    // database lacks some of the server's tables.
     virtual int DatabaseLogin() = 0;
     // 2 when both of the intake's sockets are ready.
     virtual int InitializeSource() = 0;

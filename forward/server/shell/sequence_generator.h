@@ -1,7 +1,8 @@
 #pragma once
 // The server's transaction sequence numbers: the server id and nine digits. Numbers are reserved
 // from the configuration in blocks of 20, so a restart skips at most the rest of a block and no
-// number is handed out twice. Past 999999999 none is left: the generator refuses.
+// number is handed out twice. A block is used only once its end is stored: until then, and past
+// 999999999, the generator refuses.
 #include <cstdint>
 
 #include "config/server_configuration.h"
@@ -19,9 +20,11 @@ class SequenceGenerator : public SequenceSource {
     explicit SequenceGenerator(CServerConfiguration& config, EventSink sink = {})
         : config_(config), sink_(std::move(sink)) {}
 
-    // Takes the next block: the stored number is the first, the stored end moves on 20.
-    void Reserve();
-    // Empty once the numbers are used up (reported once, as an error event).
+    // Takes the next block: the stored number is the first, the stored end moves on 20. False,
+    // with no block taken, when the stored number cannot be read or the new end not written.
+    bool Reserve();
+    // Empty while no block is stored (the next call tries again) and once the numbers are used
+    // up (each reported once, as an error event).
     std::string Next() override;
 
   private:
@@ -30,6 +33,7 @@ class SequenceGenerator : public SequenceSource {
     std::int64_t next_ = 0;
     std::int64_t end_ = 0;
     bool reported_ = false;
+    bool unstored_reported_ = false;
 };
 
 }  // namespace fwd

@@ -104,6 +104,13 @@ int TessaroParts::DatabaseLogin() {
         result = log_->LogonDatabase();
         ReplayKept();
     });
+    if (result == 4) {
+        std::fprintf(stderr,
+                     "Tessaro Server: the database of data source \"%s\" lacks the tables %s: "
+                     "no transactions are taken\n",
+                     GetDatasourceName().c_str(), log_->MissingTables().c_str());
+        std::fflush(stderr);
+    }
     return result;
 }
 
@@ -184,21 +191,23 @@ void TessaroParts::LogBadTransaction(const CTransactionRecord& item, std::string
         work();
 }
 
-void TessaroParts::LogTransactionThen(CTransactionRecord& record, std::function<void()> then) {
+void TessaroParts::LogTransactionThen(CTransactionRecord& record, bool completed,
+                                      std::function<void(bool)> then) {
     if (!database_) {
-        LogTransaction(record);
-        then();
+        const int result = log_->LogTransaction(record, completed);
+        connected_ = log_->IsConnected();
+        then(result != kLogNotKept);
         return;
     }
     ++pending_replies_;
     net::Loop* loop = server_->GetLoop();
     database_->Post([this, loop, alive = std::weak_ptr<bool>(alive_), logged = LoggedFrom(record),
-                     then = std::move(then)]() mutable {
-        log_->LogTransaction(logged);
+                     completed, then = std::move(then)]() mutable {
+        const bool kept = log_->LogTransaction(logged, completed) != kLogNotKept;
         connected_ = log_->IsConnected();
         {
             std::lock_guard lock(logged_mutex_);
-            logged_.push_back(std::move(then));
+            logged_.push_back([then = std::move(then), kept] { then(kept); });
         }
         loop->Post([this, alive] {
             if (auto still = alive.lock(); still && *still) RunLogged();

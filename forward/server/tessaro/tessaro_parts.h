@@ -61,7 +61,10 @@ class TessaroParts : public ServerParts,
                           std::unique_ptr<CTransactionRecord> record) override;
     // Queued for the database thread: 0, whatever the statement's result comes to be.
     int LogTransaction(CTransactionRecord& record) override;
-    void LogTransactionThen(CTransactionRecord& record, std::function<void()> then) override;
+    void LogTransactionThen(CTransactionRecord& record, bool completed,
+                            std::function<void(bool kept)> then) override;
+    // After a log-on, the tables the database lacks (for the error state's line).
+    const std::string& MissingTables() const { return log_->MissingTables(); }
     std::int32_t BeginSession(CTransactionMessage& message, const std::string& address) override;
     // On a thread of its own, so that a slow log-on never holds the loop.
     void BeginSessionThen(

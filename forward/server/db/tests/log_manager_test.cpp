@@ -287,7 +287,8 @@ TEST_F(LogManager, ARefusedStatementIsInTessaroLogWithoutCardDataAndReported) {
     ASSERT_EQ(0, log->LogonDatabase());
     Query("drop table YV_TRANSACTION");
     LoggedTransaction t = Purchase("001000000010");
-    EXPECT_EQ(fwd::kSqlError, log->LogTransaction(t));
+    // Kept for the replay, as a lost database would be: the caller hears -3.
+    EXPECT_EQ(fwd::kSqlNotConnected, log->LogTransaction(t));
     const std::string text = TessaroLog();
     EXPECT_NE(std::string::npos, text.find("\n\n12/29/26 10:00:00: Error during SQL Operation:\n"))
         << text;
@@ -300,11 +301,13 @@ TEST_F(LogManager, ARefusedStatementIsInTessaroLogWithoutCardDataAndReported) {
     ASSERT_EQ(0, ::stat((dir / "tessaro.log").c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 0777);
 
-    ASSERT_EQ(1u, app.events.size());
+    ASSERT_EQ(2u, app.events.size());
     EXPECT_EQ(fwd::kEventSqlExecute, app.events[0].id);
+    EXPECT_EQ(fwd::kEventDatabaseLost, app.events[1].id);
     EXPECT_EQ("E5010|[LOG_MANAGER:InsertNewTransaction]\n",
               Query("select CODE, LOCATION from MESSAGE"));
-    EXPECT_TRUE(log->IsConnected());
+    EXPECT_FALSE(log->IsConnected());
+    EXPECT_TRUE(fs::exists(dir / "yv_dberr.log"));
 }
 
 TEST_F(LogManager, LogonFailuresAreReportedByReason) {

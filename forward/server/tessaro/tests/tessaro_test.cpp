@@ -120,6 +120,21 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
                            "from SETTLEMENT"));
 }
 
+TEST_F(Tessaro, ADatabaseWithoutItsTablesTakesNoTransactionAndSaysWhichAreMissing) {
+    ASSERT_TRUE(server.Change("drop table YV_TRANSACTION"));
+    ASSERT_TRUE(server.Change("drop table SETTLEMENT"));
+    ASSERT_TRUE(server.Start("lacks the tables")) << server.Output();
+    EXPECT_NE(std::string::npos, server.Output().find("lacks the tables YV_TRANSACTION, SETTLEMENT"))
+        << server.Output();
+    EXPECT_NE(std::string::npos,
+              server.Events().find("The database lacks the tables YV_TRANSACTION, SETTLEMENT"))
+        << server.Events();
+    const auto purchase = Purchase(server.Port(), "4111111111111111", "1234");
+    EXPECT_TRUE(!purchase || purchase->status != 0) << "approved without a row";
+    EXPECT_EQ(std::string::npos, server.Output().find(kReady));
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+}
+
 // Production mode: the posport's serial line runs to a simulated processor on COM1.
 TEST_F(Tessaro, InProductionAPurchaseGoesOverTheSerialLineToTheProcessor) {
     std::vector<int> codes;
