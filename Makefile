@@ -85,8 +85,13 @@ run: deps
 	@if [ ! -d build/release/driver-run ]; then \
 	  mkdir -p build/release/driver-run && cp counter/engine/data/* build/release/driver-run/; \
 	fi
+	@# The batch is the station's with a display, else the driver's; the host keeps its approvals
+	@# beside it until the batch settles.
 	cd build/release/driver-run && rm -f hostsim.line && mkfifo hostsim.line && \
-	  { ../testing/hostsim/zov-hostsim --calls $(HOSTSIM_CALLS) > hostsim.line & host=$$!; \
+	  if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then batch=../run; else batch=.; fi; \
+	  ../../../testing/open_batch_notice.sh "$$batch"; \
+	  { ../testing/hostsim/zov-hostsim --calls $(HOSTSIM_CALLS) \
+	      --approvals "$$batch/hostsim.approvals" > hostsim.line & host=$$!; \
 	    trap 'kill $$host 2>/dev/null; wait $$host 2>/dev/null; rm -f hostsim.line' EXIT; \
 	    port=; read -r port < hostsim.line || true; \
 	    export ZOV_SERIAL_COM1=$$port; \

@@ -1,7 +1,14 @@
 #include "hostsim/processor_host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <utility>
 
 #include "hostsim/control.h"
 
@@ -13,10 +20,33 @@ std::string ProcessorHostAnswer(const ProcessorHostAnswers& answers, const std::
     return answers.approval;
 }
 
+ApprovalTally::ApprovalTally(std::string file) : file_(std::move(file)) {
+    std::ifstream in(file_);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        ++totals_.count;
+        totals_.cents += std::max<std::int64_t>(0, std::strtoll(line.c_str(), nullptr, 10));
+    }
+}
+
 void ApprovalTally::Approve(std::int64_t cents) {
     const std::lock_guard<std::mutex> lock(mutex_);
     ++totals_.count;
     totals_.cents += cents;
+    if (file_.empty()) return;
+    const std::string line = std::to_string(cents) + "\n";
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    bool kept = fd >= 0 &&
+                ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    if (fd >= 0 && ::close(fd) != 0) kept = false;
+    // The approval stands; the next close shows the gap.
+    if (!kept) std::fprintf(stderr, "hostsim: cannot keep an approval in %s\n", file_.c_str());
+}
+
+void ApprovalTally::Forget() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    totals_ = {};
+    if (!file_.empty()) std::remove(file_.c_str());
 }
 
 ApprovalTally::Totals ApprovalTally::totals() const {
@@ -89,7 +119,7 @@ ApprovalTally::Totals ProcessorZeroBatchTotals(const std::vector<std::string>& r
     return totals;
 }
 
-HostScript ProcessorZeroSettlementScript(std::shared_ptr<const ApprovalTally> tally) {
+HostScript ProcessorZeroSettlementScript(std::shared_ptr<ApprovalTally> tally) {
     BatchReceive batch;
     batch.answer = [](const std::string&, int) { return std::string("00"); };
     batch.closing = [](const std::string& record) { return record.rfind("DATAF003", 0) == 0; };
@@ -97,9 +127,10 @@ HostScript ProcessorZeroSettlementScript(std::shared_ptr<const ApprovalTally> ta
     batch.opening_at_once = true;
     if (tally)
         batch.result_of = [tally](const std::vector<std::string>& records) {
-            return std::string(ProcessorZeroBatchTotals(records) == tally->totals()
-                                   ? kProcessorZeroAccepted
-                                   : kProcessorZeroRefused);
+            if (ProcessorZeroBatchTotals(records) != tally->totals())
+                return std::string(kProcessorZeroRefused);
+            tally->Forget();
+            return std::string(kProcessorZeroAccepted);
         };
     HostScript host;
     host.EvenParity().ReceiveBatch(batch).ExpectHangUp();

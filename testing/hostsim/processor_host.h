@@ -32,8 +32,11 @@ enum class CallEnd {
     kModemNoCarrier,
 };
 
-// The sales a host approved in one run, that the day's batch is checked against at its close.
-// The calls of a line are taken in turn, but each in the simulator's own thread.
+// The sales a host approved since the last settled close, that the day's batch is checked
+// against at its close. With a file the approvals outlive the host's run: each is appended to it
+// as it is given (its amount in cents, one a line), the file is read back at the start, and a
+// settled close forgets them. The calls of a line are taken in turn, but each in the simulator's
+// own thread.
 class ApprovalTally {
   public:
     struct Totals {
@@ -41,12 +44,17 @@ class ApprovalTally {
         std::int64_t cents = 0;
         bool operator==(const Totals&) const = default;
     };
+    ApprovalTally() = default;
+    explicit ApprovalTally(std::string file);
     void Approve(std::int64_t cents);
+    // The batch they were checked against has settled.
+    void Forget();
     Totals totals() const;
 
   private:
     mutable std::mutex mutex_;
     Totals totals_;
+    std::string file_;
 };
 
 // The amount of a sale request in whole cents (the field after the fourth FS), -1 when there is
@@ -68,8 +76,8 @@ ApprovalTally::Totals ProcessorZeroBatchTotals(const std::vector<std::string>& r
 // A settlement of processor "0" on a 7-bit even-parity line: each record taken with "00" and the
 // next asked for with ENQ right behind it, the closing one (DATAF003...) answered with the batch
 // result: accepted, or, with a tally, refused when the batch's count or total is not what the
-// tally approved.
-HostScript ProcessorZeroSettlementScript(std::shared_ptr<const ApprovalTally> tally = nullptr);
+// tally approved; an accepted batch clears the tally.
+HostScript ProcessorZeroSettlementScript(std::shared_ptr<ApprovalTally> tally = nullptr);
 
 // A settlement of processor "S": its records come one after another on the held line, each
 // behind its upload name and the field separator, with its record type as the message code (the

@@ -2,7 +2,8 @@
 // it prints the path of the serial line it works (map an engine's COM port to it), answers every
 // call on it, and ends on SIGTERM or SIGINT.
 //
-//   zov-hostsim [--calls WORD[=NUMBER],...] [--approval TEXT] [--record FILE] [--log FILE]
+//   zov-hostsim [--calls WORD[=NUMBER],...] [--approval TEXT] [--approvals FILE] [--record FILE]
+//               [--log FILE]
 //   zov-hostsim --remote TEXT [--record FILE] [--log FILE]
 //
 // The words say how the calls go, one word a call, in turn and then again from the first (the
@@ -23,6 +24,9 @@
 // without a number serve every other number. A settlement to a number of its own checks the
 // batch against the sales this host approved since it started (count and total) and refuses
 // one that differs with "00R OUT OF BALANCE".
+// "--approvals FILE" keeps those approvals in FILE (the amount in cents, one a line, the file
+// owner-only): a host started again on it checks the batch against the approvals of its earlier
+// runs too, and a settled close empties it, so that a merchant's batch of several runs settles.
 // A hang-up by the host ("host", "lost") drops the carrier as a serial port shows it: the near
 // end of the line is hung up, which takes CAP_SYS_ADMIN (else only NO CARRIER is said).
 // "--approval TEXT" is the reply it approves with (a processor's own layout, such as the
@@ -70,9 +74,10 @@ bool WriteRecord(const sim::Simulator& simulator, const char* path) {
 
 // Queues the dial outcomes of the words; false for a word it does not know.
 bool QueueCalls(std::string_view words, const sim::ProcessorHostAnswers& answers,
-                sim::ModemScript& modem) {
+                const char* approvals, sim::ModemScript& modem) {
     const auto connect = sim::DialOutcome::Connect("2400");
-    const auto tally = std::make_shared<sim::ApprovalTally>();
+    const auto tally = approvals != nullptr ? std::make_shared<sim::ApprovalTally>(approvals)
+                                            : std::make_shared<sim::ApprovalTally>();
     while (!words.empty()) {
         const std::size_t comma = words.find(',');
         std::string_view word = words.substr(0, comma);
@@ -117,6 +122,7 @@ int main(int argc, char** argv) {
     const char* log_file = nullptr;
     const char* record = nullptr;
     const char* remote = nullptr;
+    const char* approvals = nullptr;
     sim::ProcessorHostAnswers answers;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--calls") == 0 && i + 1 < argc) {
@@ -127,14 +133,16 @@ int main(int argc, char** argv) {
             record = argv[++i];
         } else if (std::strcmp(argv[i], "--approval") == 0 && i + 1 < argc) {
             answers.approval = argv[++i];
+        } else if (std::strcmp(argv[i], "--approvals") == 0 && i + 1 < argc) {
+            approvals = argv[++i];
         } else if (std::strcmp(argv[i], "--remote") == 0 && i + 1 < argc) {
             remote = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: zov-hostsim [--calls "
                          "caller,host,busy,lost,nocarrier,settle0,settleS[=NUMBER]] "
-                         "[--approval TEXT] [--remote TEXT] [--record FILE] [--log FILE]
-");
+                         "[--approval TEXT] [--approvals FILE] [--remote TEXT] [--record FILE] "
+                         "[--log FILE]\n");
             return 2;
         }
     }
@@ -158,7 +166,7 @@ int main(int argc, char** argv) {
     } else {
         sim::ModemScript modem;
         modem.CycleOutcomes();
-        if (calls.empty() || !QueueCalls(calls, answers, modem)) return 2;
+        if (calls.empty() || !QueueCalls(calls, answers, approvals, modem)) return 2;
         if (!simulator.StartModem(modem)) return 1;
     }
     struct sigaction action {};

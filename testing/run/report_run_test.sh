@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The batch report driven from outside: the request driver in a process of its own on a copy of
-# the sample installation whose credit report names its target ("HRD"), over a batch of three
+# the sample installation, its credit report naming its target ("HRD"), over a batch of three
 # records of today; the 79- and 40-column reports compared byte for byte with what they must be
 # (today's date and the time of the run stand as @DATE@, @MD@ and @TIME@).
 set -euo pipefail
@@ -9,9 +9,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$data"/* "$work"/
 cd "$work"
-printf '"CREDIT REPORT","aSRC CREDIT REPORT,HRD "\n' > report.item
-sed -i '/"DETAIL REPORT"/r report.item' VANDRELL.MNU
-printf '"HRD","REPORT TARGET","0","-1","40",""\n' >> VANDRELL.FRM
 today=$(date +%m-%d-%Y)
 fields() { printf '"%s"' "$1"; shift; for f in "$@"; do printf ',"%s"' "$f"; done; printf '\n'; }
 empty=(); for _ in $(seq 17); do empty+=(""); done

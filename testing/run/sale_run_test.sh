@@ -6,9 +6,15 @@
 # without the card numbers, and no host left running. A second run on the same data starts a new
 # batch and keeps the first one's archive. The data is a fresh copy of the sample installation, as
 # `make run` lays out build/release/driver-run when it is missing, and kept for the second run.
-#   sale_run_test.sh HOSTSIM DRIVER DATA [day|mismatch]
+#   sale_run_test.sh HOSTSIM DRIVER DATA [day|mismatch|days|report]
 # "mismatch": the batch holds a sale that the host never approved; the host refuses it and the
 # batch stays open, its close recorded with the refusal.
+# "days": two runs sell without settling, each with a host of its own that keeps its approvals
+# in the run folder as `make run` starts it; the third run is told of the open batch, and its
+# "ST" settles the sales of all three runs, the host's approvals forgotten.
+# "report": after the two sales the credit report "RC" lists them, asked as a clerk at the
+# driver asks it and as the station's report dialog and settlement preview ask it; the debit
+# report "RD" has nothing on a day of credit sales.
 set -euo pipefail
 hostsim=$1 driver=$2 data=$3 mode=${4:-day}
 . "$(dirname "$0")/run_support.sh"
@@ -27,6 +33,60 @@ run() { out=$(ZOV_SERIAL_COM1=$port "$driver" "$@"); }
 archives() { ls VANDRELC.[0-9][0-9][0-9] 2>/dev/null | grep -v '\.000$' || true; }
 counter() { tr -d '"\r' < VANDRELC.CNT | cut -c2-4; }
 today=$(date +%m-%d-%Y)
+
+if [ "$mode" = days ]; then
+  notice="$data/../../../testing/open_batch_notice.sh"
+  approvals=(--approvals hostsim.approvals)
+  [ -z "$("$notice" .)" ] || fail "a notice for a fresh installation"
+  for amount in 3.00 4.00; do
+    start_host --calls "$calls" --log hostsim.log "${approvals[@]}"
+    run '"C1","4111111111111111","0130","'$amount'"'
+    stop_host
+    grep -q "answer: Y123456" <<<"$out" || fail "the sale of $amount not approved"
+  done
+  [ "$(cat hostsim.approvals)" = "$(printf '300\n400')" ] || fail "approvals not kept"
+  [ "$(stat -c %a hostsim.approvals)" = 600 ] || fail "the approvals file not owner-only"
+  said=$("$notice" .)
+  grep -q "VANDRELC.000 in . holds 2 transactions from an earlier run" <<<"$said" ||
+    fail "no notice of the open batch: $said"
+  start_host --calls "$calls" --log hostsim.log "${approvals[@]}"
+  run '"I1","-XF"' '"C1","5500000000000004","1227","25.00"' '"ST"'
+  stop_host
+  [ "$(grep "answer:" <<<"$out" | tail -1)" = "  answer: Y00B000001" ] || fail "not settled"
+  [ ! -e hostsim.approvals ] || fail "the settled approvals not forgotten"
+  [ "$(tr -d '\r' < VANDRELC.000)" = "\"$today\"" ] || fail "the data file not rolled"
+  [ "$(grep -c '^"C1",' $(archives))" = 3 ] || fail "not the three sales archived"
+  grep -q '"ST","32.00","3"' $(archives) || fail "the close not of the three sales"
+  [ -z "$("$notice" .)" ] || fail "a notice after the batch settled"
+  echo "a batch of three runs settled"
+  exit 0
+fi
+
+if [ "$mode" = report ]; then
+  start_host --calls "$calls" --log hostsim.log
+  run '"I1","-XF"' '"C1","5500000000000004","1227","25.00"' \
+    '"C1","4111111111111111","0130","3.00"'
+  stop_host
+  [ "$(grep -c "answer: Y123456" <<<"$out")" = 2 ] || fail "not two approvals"
+  # The station's credit report dialog with its defaults, and its settlement preview.
+  station='"RC","'$PWD'/ZQRPT000.TXT","'$today'","'$today'","Y","D","","","","","",""'
+  preview='"RC","'$PWD'/preview.txt","'$today'","'$today'","Y","D"'
+  run '"RC","rc.txt"' "$station" "$preview" '"RD","rd.txt"'
+  for report in rc.txt ZQRPT000.TXT preview.txt; do
+    [ -s "$report" ] || fail "no report $report"
+    for amount in 25.00 3.00; do
+      grep -q "$amount" "$report" || fail "$report does not list the sale of $amount"
+    done
+    if grep -q "4111111111111111\|5500000000000004" "$report"; then
+      fail "$report shows a whole card number"
+    fi
+  done
+  [ "$(grep "answer:" <<<"$out" | tail -1)" = "  answer: NNOT SETTLED" ] ||
+    fail "the debit report of a credit day not answered NOT SETTLED"
+  [ ! -s rd.txt ] || fail "a debit report of a credit day"
+  echo "the day's card sales reported"
+  exit 0
+fi
 
 start_host --calls "$calls" --log hostsim.log
 if [ "$mode" = mismatch ]; then

@@ -294,14 +294,16 @@ bool RecordAnswer(EngineGlobals& g, HostMessageModuleState& s) {
             g.ExtensionValue6 = e6;
         }
     }
-    g.PurchaseCardRequest = 0;
+    // An approval that asks for the purchase-card data of the "CMx" field: the answer says "Q",
+    // and an interactive engine takes the field again at once.
+    g.SecondApprovalFlag = 0;
     std::int32_t clerk = CodeListIndex("CMx");
     if (clerk < 0) clerk = CodeListIndex("CMX");
     const Str reply = CurrentReply(g);
     const std::int32_t at = StrFind(reply, "A048");
     if (clerk >= 0 && (cls == 1 || cls == 2) && s.result == -1 && g.PurchaseCardMode == 1 &&
         at > 0 && FieldAt(g, clerk).empty() && StrMid(reply, at + 4, 1) != "N")
-        g.PurchaseCardRequest = -1;
+        g.SecondApprovalFlag = -1;
     return false;
 }
 

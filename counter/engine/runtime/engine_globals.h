@@ -495,11 +495,11 @@ struct EngineGlobals {
     // Host message step: its variables between calls (created on first use); the request code
     // of the previous request; the flags of the set file and the entry that the step reads and no
     // set-file field fills yet (the pending-records flag, the message-28 answer, the field-14
-    // flag); and the purchase-card request of an approval.
+    // flag).
     std::shared_ptr<struct HostMessageModuleState> HostMessageModule;
     Str LastRequestCode;
     std::int32_t PendingRecordsFlag = 0, PinPadAnswerFlag = 0,
-                 Field14Flag = 0, PurchaseCardRequest = 0;
+                 Field14Flag = 0;
     // The batch-file run's state between the entries of program "T".
     std::shared_ptr<struct BatchStepsState> BatchStepsModule;  // created on first use
     // The inbound conversation's state between the entries of program "I".

@@ -219,15 +219,20 @@ TEST_F(HostMessageStepTest, ASaleWithPendingRecordsIsAnsweredWithItsOwnApproval)
     EXPECT_LT(data.find("4111111111111111"), data.find("5500000000000004"));
 }
 
+// The approval that asks for the purchase-card data is answered "Q", the caller's cue to send
+// the "CMx" field with "TU".
 TEST_F(HostMessageStepTest, PurchaseCardDataIsAskedForOnlyWhenTheReplySaysSo) {
     Init();
     G().PurchaseCardMode = 1;
-    for (const auto& [reply, flag] : std::vector<std::pair<Str, std::int32_t>>{
-             {kApproval + " A048Y", -1}, {kApproval + " A048N", 0}, {kApproval, 0}}) {
+    for (const auto& [reply, letter] : std::vector<std::pair<Str, Str>>{
+             {kApproval + " A048Y", "Q"}, {kApproval + " A048N", "Y"}, {kApproval, "Y"}}) {
         script.replies = {reply};
-        Answer(Sale());
-        EXPECT_EQ(flag, G().PurchaseCardRequest) << reply;
+        EXPECT_EQ(letter, Answer(Sale()).substr(0, 1)) << reply;
+        EXPECT_EQ(0, G().SecondApprovalFlag) << "cleared with the answer";
     }
+    G().PurchaseCardMode = 0;
+    script.replies = {kApproval + " A048Y"};
+    EXPECT_EQ("Y", Answer(Sale()).substr(0, 1));
 }
 
 TEST_F(HostMessageStepTest, EntryCSplitsTheAnswersAndKeepsUnknownOnesMasked) {
