@@ -85,12 +85,15 @@ void SearchWindow::BuildControls(const Labels& edits, const Labels& checks, int 
     SetSizerAndFit(top);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { RunCommand(e.GetId()); });
     // The list tells this in the middle of its own click, which goes on with the row it
-    // focused: the rows stay as they are, only the buttons follow the row.
-    list_->Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent& e) {
+    // focused: the rows stay as they are, only the buttons follow the row. A row the list had
+    // made current without telling (as the header's click does) is told only as selected.
+    const auto rowTaken = [this](wxListEvent& e) {
         search_.m_list.SetFocusedItem(static_cast<int>(e.GetIndex()));
         search_.OnListItemChanged(static_cast<int>(e.GetIndex()));
         ShowStates();
-    });
+    };
+    list_->Bind(wxEVT_LIST_ITEM_FOCUSED, rowTaken);
+    list_->Bind(wxEVT_LIST_ITEM_SELECTED, rowTaken);
 }
 
 void SearchWindow::ShowStates() {
