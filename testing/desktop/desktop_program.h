@@ -35,6 +35,11 @@ class Program {
         out_ = -1;
     }
 
+    // Asks the program to end as a session's end would (SIGTERM); Exit() then waits for it.
+    void Terminate() {
+        if (child_ > 0) ::kill(child_, SIGTERM);
+    }
+
     // Runs `path` with `arguments` in `directory`; false when no process could be made.
     bool Start(const std::string& path, const std::string& directory, const std::vector<std::string>& arguments = {}) {
         int fds[2];
@@ -62,14 +67,14 @@ class Program {
     }
 
     // Reads the program's lines until one holds `text`; false when the program ends first or
-    // says nothing for a minute.
-    bool Await(const std::string& text) {
+    // says nothing for `quietMs` (a minute unless told).
+    bool Await(const std::string& text, int quietMs = 60000) {
         for (;;) {
             std::size_t end;
             while ((end = pending_.find('\n')) == std::string::npos) {
                 pollfd p{out_, POLLIN, 0};
                 char bytes[4096];
-                if (::poll(&p, 1, 60000) != 1) return false;
+                if (::poll(&p, 1, quietMs) != 1) return false;
                 const ssize_t n = ::read(out_, bytes, sizeof bytes);
                 if (n <= 0) return false;
                 pending_.append(bytes, static_cast<std::size_t>(n));

@@ -61,6 +61,8 @@ class CListCtrlEx {
     TextMeasure m_measure = [](const std::string& t) { return static_cast<int>(t.size()) * 7; };
     // Told when the rows change (the window redraws).
     std::function<void()> onChanged;
+    // Counts the changes of the rows, for a window that shows them when it is asked to.
+    unsigned Revision() const { return revision_; }
 
   private:
     struct Column {
@@ -81,12 +83,14 @@ class CListCtrlEx {
     // Lays the rows out again for another column count.
     void Relayout(int insertedAt, int removedAt);
     void Changed() {
+        ++revision_;
         if (onChanged) onChanged();
     }
     std::vector<Column> columns_;
     std::vector<Row> rows_;
     std::string arena_;
     int focused_ = -1;
+    unsigned revision_ = 0;
 };
 
 // The list as a run-time control: keys and commands go to the page's accelerator object.

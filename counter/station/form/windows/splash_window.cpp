@@ -40,21 +40,26 @@ class SplashFrame : public wxFrame {
 class WxSplash : public SplashSurface {
   public:
     explicit WxSplash(SplashFrame* frame) : frame_(frame) {
-        // Gone with its owner: the splash object goes too.
-        frame_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
-            event.Skip();
-            if (event.GetEventObject() != frame_) return;
-            frame_ = nullptr;
-            CSplashWindow::Forget();
-        });
+        frame_->Bind(wxEVT_DESTROY, &WxSplash::OnDestroy, this);
         frame_->Show();
     }
     ~WxSplash() override {
-        if (frame_) frame_->Destroy();
+        if (!frame_) return;
+        // The frame goes at the next idle time, after this object: it must not report here then.
+        frame_->Unbind(wxEVT_DESTROY, &WxSplash::OnDestroy, this);
+        frame_->Destroy();
     }
     void Paint() override { frame_->Update(); }
 
   private:
+    // Gone with its owner: the splash object goes too.
+    void OnDestroy(wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() != frame_) return;
+        frame_ = nullptr;
+        CSplashWindow::Forget();
+    }
+
     SplashFrame* frame_;
 };
 

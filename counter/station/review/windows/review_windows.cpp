@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "shell/station_strings.h"
+#include "ui/status_trace.h"
 
 namespace station {
 namespace {
@@ -17,9 +18,20 @@ wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 constexpr unsigned kMasterCardName = 11950, kVisaName = 11951, kAmexName = 11952,
                    kDinersName = 11953, kDiscoverName = 11954;
 std::string U(const wxString& s) { return std::string(s.utf8_str()); }
+// Whether a report list has the columns of a model's result list.
+bool SameColumns(wxListCtrl* list, const CListCtrlEx& rows) {
+    if (list->GetColumnCount() != rows.GetColumnCount()) return false;
+    for (int c = 0; c < rows.GetColumnCount(); ++c) {
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        list->GetColumn(c, column);
+        if (column.GetText() != W(rows.GetColumnHeading(c))) return false;
+    }
+    return true;
+}
 // The rows of a model's result list into a report list.
 void ShowRows(wxListCtrl* list, const CListCtrlEx& rows) {
-    if (list->GetColumnCount() != rows.GetColumnCount()) {
+    if (!SameColumns(list, rows)) {
         list->ClearAll();
         for (int c = 0; c < rows.GetColumnCount(); ++c)
             list->AppendColumn(W(rows.GetColumnHeading(c)), wxLIST_FORMAT_LEFT,
@@ -72,19 +84,39 @@ void SearchWindow::BuildControls(const Labels& edits, const Labels& checks, int 
     top->Add(row, 0, wxALL, 4);
     SetSizerAndFit(top);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { RunCommand(e.GetId()); });
-    list_->Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent& e) {
+    // The list tells this in the middle of its own click, which goes on with the row it
+    // focused: the rows stay as they are, only the buttons follow the row. A row the list had
+    // made current without telling (as the header's click does) is told only as selected.
+    const auto rowTaken = [this](wxListEvent& e) {
         search_.m_list.SetFocusedItem(static_cast<int>(e.GetIndex()));
         search_.OnListItemChanged(static_cast<int>(e.GetIndex()));
-        ShowModel();
-    });
+        ShowStates();
+    };
+    list_->Bind(wxEVT_LIST_ITEM_FOCUSED, rowTaken);
+    list_->Bind(wxEVT_LIST_ITEM_SELECTED, rowTaken);
 }
 
-void SearchWindow::ShowCommon() {
+void SearchWindow::ShowStates() {
     (search_.m_bShowAll ? allMatches_ : oneAtATime_)->SetValue(true);
     for (auto& [id, w] : edits_) w->Enable(search_.IsEnabled(id));
     for (auto& [id, w] : boxes_) w->Enable(search_.IsEnabled(id));
-    for (auto& [id, w] : buttons_) w->Enable(search_.IsEnabled(id));
-    ShowRows(list_, search_.m_list);
+    std::string enabled;
+    for (auto& [id, w] : buttons_) {
+        w->Enable(search_.IsEnabled(id));
+        if (search_.IsEnabled(id)) enabled += (enabled.empty() ? "" : ", ") + U(w->GetLabel());
+    }
+    ui::trace_status(U(GetTitle()), "enabled: " + enabled);
+}
+
+void SearchWindow::ShowCommon() {
+    ShowStates();
+    // Rows shown again lose the focus and selection the clerk gave them.
+    const CListCtrlEx& rows = search_.m_list;
+    if (rowsShown_ && shownRevision_ == rows.Revision() && SameColumns(list_, rows)) return;
+    ShowRows(list_, rows);
+    rowsShown_ = true;
+    shownRevision_ = rows.Revision();
+    ui::trace_status(U(GetTitle()), std::to_string(rows.GetItemCount()) + " found");
 }
 
 void SearchWindow::RunSearchCommand(int id, int findId, int nextId, int clearId,

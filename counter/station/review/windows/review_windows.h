@@ -39,8 +39,11 @@ class SearchWindow : public ZQDialog {
     // The controls, top to bottom; buttons run RunCommand and a row in focus tells the model.
     void BuildControls(const Labels& edits, const Labels& checks, int allId, int oneId, int listId,
                        const Labels& buttons);
-    // The radio pair, each control's enabled state and the result rows.
+    // The radio pair, each control's enabled state and, when the model's rows changed, the
+    // result rows.
     void ShowCommon();
+    // The radio pair and each control's enabled state.
+    void ShowStates();
     // Find, Next, Clear and Clear results by the dialog's ids; another command does nothing.
     void RunSearchCommand(int id, int findId, int nextId, int clearId, int clearResultsId);
 
@@ -52,6 +55,9 @@ class SearchWindow : public ZQDialog {
 
   private:
     CRecordSearch& search_;
+    // The revision of the model's rows that the list shows; none at first.
+    unsigned shownRevision_ = 0;
+    bool rowsShown_ = false;
 };
 
 class BatchReviewWindow : public SearchWindow {
