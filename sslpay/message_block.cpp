@@ -104,7 +104,9 @@ std::string FormDecode(std::string_view text) {
         if (c == '+') {
             out += ' ';
         } else if (c != '%') {
-            out += c;
+            // A zero byte of the text itself is taken as "%00" is, so that no name or value
+            // of a pair ends early where it becomes an order-form key or text.
+            out += c == '\0' ? '\x08' : c;
         } else if (i + 1 == text.size()) {
             out += '%';
         } else if (text[i + 1] == '%') {

@@ -33,8 +33,8 @@ PairList PairListSelect(std::string_view prefix, const PairList& list);
 // every white-space character taken out first.
 std::string SignPairs(std::string_view prefix, std::string_view secret, const PairList& list);
 
-// One text in form encoding and back. Byte 0x08 is written as "%00" and "%00" read as 0x08, so a
-// decoded text never holds a zero byte.
+// One text in form encoding and back. Byte 0x08 is written as "%00", and "%00" and a zero byte
+// are read as 0x08, so a decoded text never holds a zero byte.
 std::string FormEncode(std::string_view text);
 std::string FormDecode(std::string_view text);
 // "name=value" pairs joined by "&", each encoded; pairs with an empty name or value are left out.

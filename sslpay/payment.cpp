@@ -1,8 +1,11 @@
 #include "payment.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "http/http.h"
 #include "message_block.h"
@@ -272,7 +275,7 @@ com::HRESULT BuildRequest(CMSCSOrderForm& order, const CMerchant& merchant,
 }  // namespace
 
 com::HRESULT ProcessResponse(CMSCSOrderForm& order, const std::string& response,
-                             std::string& error) {
+                             std::string& error, std::string& authCode) {
     const char* const kPop = "ProofOfPurchaseBlock";
     const auto writeFailed = [&](const std::string& key) {
         AppendMessage(error, Format("Error writing %s to %s.", key, "OrderForm"));
@@ -293,7 +296,7 @@ com::HRESULT ProcessResponse(CMSCSOrderForm& order, const std::string& response,
         error += "\n\n" + response;
         return com::E_FAIL;
     }
-    std::string authCode = "DENIED";
+    authCode = "DENIED";
     if (status == "success" && com::Failed(pop.ValueOf("pop.auth-code", authCode))) {
         AppendMessage(error, Format("Error reading %s from %s.", "pop.auth-code", kPop));
         return com::E_FAIL;
@@ -302,14 +305,28 @@ com::HRESULT ProcessResponse(CMSCSOrderForm& order, const std::string& response,
         writeFailed("_payment_auth_code");
         return com::E_FAIL;
     }
-    for (const Pair& p : pop.pairs())
-        if (com::Failed(order.WriteText("_payment_" + p.name, p.value)))
-            writeFailed("_payment_" + p.name);
+    // The answer's pairs are the service's word, the keys above the component's: a pair named
+    // like one of those ("auth_code") is not copied, and a name given twice keeps its first
+    // value, the one the decision was read from. Order-form keys ignore case.
+    const auto before = [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](unsigned char x, unsigned char y) {
+                                                return std::tolower(x) < std::tolower(y);
+                                            });
+    };
+    std::set<std::string, decltype(before)> written(
+        {"_payment_payment_request", "_payment_payment_response", "_payment_auth_code"}, before);
+    for (const Pair& p : pop.pairs()) {
+        const std::string key = "_payment_" + p.name;
+        if (!written.insert(key).second) continue;
+        if (com::Failed(order.WriteText(key, p.value))) writeFailed(key);
+    }
     return com::S_OK;
 }
 
 com::HRESULT RunPayment(CMSCSOrderForm& order, const CMerchant& merchant,
-                        const CPaymentService& service, std::string& error) {
+                        const CPaymentService& service, std::string& error,
+                        std::string& authCode) {
     std::string body;
     if (const com::HRESULT hr = BuildRequest(order, merchant, service, body, error);
         com::Failed(hr))
@@ -319,7 +336,7 @@ com::HRESULT RunPayment(CMSCSOrderForm& order, const CMerchant& merchant,
     if (!service.PostForm(PaymentAddress(service.hostLocation(), merchant.id()), body, response,
                           error))
         return com::E_FAIL;
-    return ProcessResponse(order, response, error);
+    return ProcessResponse(order, response, error, authCode);
 }
 
 com::HRESULT ExecutePayment(const Settings& settings, const std::string& versionText,
@@ -351,13 +368,12 @@ com::HRESULT ExecutePayment(const Settings& settings, const std::string& version
     service.Set(6, settings.verifyCertificate);
     const CMerchant merchant(settings.zrid, settings.secret);
 
-    std::string error;
-    const bool failed = com::Failed(RunPayment(order, merchant, service, error));
+    std::string error, authCode;
+    const bool failed = com::Failed(RunPayment(order, merchant, service, error, authCode));
     error.erase(0, error.find_first_not_of(" \t\r\n\v\f") == std::string::npos
                        ? error.size()
                        : error.find_first_not_of(" \t\r\n\v\f"));
-    std::string authCode, serviceMessage;
-    order.ReadText("_payment_auth_code", authCode);
+    std::string serviceMessage;
     order.ReadText("_payment_pop.error-message", serviceMessage);
     const bool refused = failed || authCode == "DENIED";
     if (refused) order.AddError("pur_badpayment", true);

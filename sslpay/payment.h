@@ -67,14 +67,18 @@ std::string FormatExpiry(std::string_view month, std::string_view year);
 // The host location with "/" ensured, "cardin.cgi" and "/" + the merchant id when there is one.
 std::string PaymentAddress(std::string_view hostLocation, std::string_view merchantId);
 
-// The service's answer into the order form: the raw text, the authorization code (or "DENIED")
-// and every pair under "_payment_"; E_FAIL, with the error text filled, when it holds no status.
+// The service's answer into the order form: the raw text, the authorization code decided from
+// the status (or "DENIED"), also given in authCode, and the answer's pairs under "_payment_",
+// none over a key written here and each name once; E_FAIL, with the error text filled, when it
+// holds no status.
 com::HRESULT ProcessResponse(CMSCSOrderForm& order, const std::string& response,
-                             std::string& error);
+                             std::string& error, std::string& authCode);
 
-// Runs the payment: E_FAIL, with the error text filled, on any failure.
+// Runs the payment: E_FAIL, with the error text filled, on any failure; else the authorization
+// code decided, "DENIED" for a refusal.
 com::HRESULT RunPayment(CMSCSOrderForm& order, const CMerchant& merchant,
-                        const CPaymentService& service, std::string& error);
+                        const CPaymentService& service, std::string& error,
+                        std::string& authCode);
 
 // The whole pipeline step: error level 1 (paid or nothing to do) or 3 (failed or refused); the
 // result S_OK or S_FALSE. versionText is "mo.version"'s value.

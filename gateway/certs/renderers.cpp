@@ -69,9 +69,13 @@ const char* const kSetMessages[] = {
     "BatchAdminRes", "CardCInitReq", "CardCInitRes", "AqCInitReq", "AqCInitRes", "RegFormReq",
     "RegFormRes", "CertReq", "CertRes", "CertInqReq", "CertInqRes", "Error"};
 
+// The name of the value in a table whose first entry is the value `first`. The value is
+// compared before anything is subtracted from it, so that no number overflows.
 template <std::size_t N>
-std::string Lookup(const char* const (&table)[N], long index) {
-    return index >= 0 && static_cast<std::size_t>(index) < N ? table[index] : "Unknown";
+std::string Lookup(const char* const (&table)[N], long value, long first = 0) {
+    if (value < first) return "Unknown";
+    const auto index = static_cast<unsigned long>(value) - static_cast<unsigned long>(first);
+    return index < N ? table[index] : "Unknown";
 }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -178,10 +182,10 @@ std::string Timestamp(std::uint32_t seconds, const LocaleFormat& format) {
 std::string TransactionTypeName(int value) { return value == 25 ? "" : Lookup(kTransactionTypes, value); }
 std::string TransactionStateName(int value) { return Lookup(kTransactionStates, value); }
 std::string ToolkitStateName(int value) { return Lookup(kToolkitStates, value); }
-std::string SeverityName(int value) { return Lookup(kSeverities, static_cast<long>(value) - 1); }
+std::string SeverityName(int value) { return Lookup(kSeverities, value, 1); }
 std::string SetMessageName(int type) { return Lookup(kSetMessages, type); }
 
-std::string ErrorCodeText(int code) { return Lookup(kErrorCodes, static_cast<long>(code) - 2400); }
+std::string ErrorCodeText(int code) { return Lookup(kErrorCodes, code, 2400); }
 
 std::string CertificateInfoText(const setkit::desk::CertificateInfo& info, const LocaleFormat& locale) {
     if (!info.present) return {};
@@ -285,14 +289,14 @@ std::string RequestTypeName(long value) {
         "merInitialBoth", "pgwyInitialSig", "pgwyInitialEnc", "pgwyInitialBoth", "cardRenewalSig",
         "cardRenewalEnc", "cardRenewalBoth", "merRenewalSig", "merRenewalEnc", "merRenewalBoth",
         "pgwyRenewalSi", "pgwyRenewalEnc"};
-    return Lookup(kNames, value - 1);
+    return Lookup(kNames, value, 1);
 }
 
 std::string StatusCodeName(long value) {
     static const char* const kNames[] = {
         "requestComplete", "invalidLanguage", "invalidBIN", "sigValidationFail", "decryptionError",
         "requestInProgress", "rejectedIssuer", "requestPended", "rejectedByAcquirer"};
-    return Lookup(kNames, value - 1);
+    return Lookup(kNames, value, 1);
 }
 
 std::string NumberDump(long value) {

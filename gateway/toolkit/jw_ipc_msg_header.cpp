@@ -1,5 +1,6 @@
 #include "jw_ipc_msg_header.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -93,7 +94,9 @@ int JwIPCMsgHeader::nGetVarRawDataFromStream(std::istream& in, char* buffer, int
 void JwIPCMsgHeader::GetAndStrip(std::istream& in, char* buffer, unsigned size) const {
     if (size == 0) return;
     const std::string text = Digits(in, size - 1);
-    std::size_t end = text.size();
+    // The text ends at a NUL as the buffer does, and the white space before it goes too: what is
+    // kept is written back and read again unchanged.
+    std::size_t end = std::min(text.find('\0'), text.size());
     while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
     std::memcpy(buffer, text.data(), end);
     buffer[end] = '\0';

@@ -56,8 +56,8 @@ class JwIPCMsgHeader {
     void vPutVarRawDataInStream(std::ostream& out, const char* data, int length) const;
     // A 4-digit length and that many bytes; 0, the bytes left unread, when they would not fit.
     int nGetVarRawDataFromStream(std::istream& in, char* buffer, int size) const;
-    // At most size - 1 characters up to a line feed (left in the stream), trailing white space
-    // removed, NUL-terminated.
+    // At most size - 1 characters up to a line feed (left in the stream), cut at a NUL, trailing
+    // white space removed, NUL-terminated.
     void GetAndStrip(std::istream& in, char* buffer, unsigned size) const;
 
   private:

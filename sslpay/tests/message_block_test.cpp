@@ -67,6 +67,12 @@ TEST(FormDecodeList, DecodesEachSegmentBeforeSplittingIt) {
     EXPECT_EQ("\x08", got[1].value);
     EXPECT_EQ("x=%00", FormEncodeList(got).substr(FormEncodeList(got).find('&') + 1));
     EXPECT_TRUE(FormDecodeList("an error page").empty());
+    // A zero byte sent as it is reads as "%00" does: no name or value holds one.
+    const PairList zero = FormDecodeList(std::string_view("a\0b=c\0", 6));
+    ASSERT_EQ(1u, zero.size());
+    EXPECT_EQ("a\x08" "b", zero[0].name);
+    EXPECT_EQ("c\x08", zero[0].value);
+    EXPECT_EQ("a%00b=c%00", FormEncodeList(zero));
 }
 
 TEST(CMessageBlock, SignReplacesEveryEarlierSignature) {

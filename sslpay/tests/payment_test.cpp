@@ -273,6 +273,43 @@ TEST_F(Payment, AnswersCredentialsAndRedirectsAndServerErrors) {
     }
 }
 
+TEST_F(Payment, NoPairOfTheAnswerOverwritesWhatThePaymentDecided) {
+    using namespace std::string_literals;
+    const struct {
+        std::string answer;
+        std::string authCode, status, serviceAuthCode;  // the order form's values afterwards
+    } cases[] = {
+        // Refused, with pairs named like the component's own keys, in any case.
+        {"pop.status=failure&pop.error-message=Card+refused&auth_code=123456&AUTH_CODE=7&"
+         "payment_response=x&payment_request=y",
+         "DENIED", "failure", ""},
+        // The first status decides and is the one shown.
+        {"pop.status=failure&pop.status=success&pop.auth-code=A1", "DENIED", "failure", "A1"},
+        {"pop.status=success&pop.auth-code=A1&pop.status=failure&pop.auth-code=B2", "A1",
+         "success", "A1"},
+        // A zero byte in a name does not end the key early.
+        {"pop.status=failure&auth_code\0x=123456"s, "DENIED", "failure", ""},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        service_->SetAnswer(Told(Answer::kText, c.answer));
+        const com::HRESULT hr = Run();
+        SCOPED_TRACE(c.answer);
+        const bool paid = c.authCode != "DENIED";
+        EXPECT_EQ(paid ? com::S_OK : com::S_FALSE, hr);
+        EXPECT_EQ(paid ? 1 : 3, level_);
+        EXPECT_EQ(c.authCode, Value("_payment_auth_code"));
+        EXPECT_EQ(c.status, Value("_payment_pop.status"));
+        EXPECT_EQ(c.serviceAuthCode, Value("_payment_pop.auth-code"));
+        EXPECT_EQ(c.answer, Value("_payment_payment_response"));
+        EXPECT_NE("y", Value("_payment_payment_request"));
+        for (const std::string& key : order_->Keys())
+            EXPECT_EQ(std::string::npos, key.find('\0')) << key;
+        EXPECT_EQ(!paid, !Errors().empty() && Errors()[0] == "Unable to authorize payment.");
+    }
+    EXPECT_EQ("123456", Value("_payment_auth_code\x08x"));
+}
+
 TEST_F(Payment, NothingListeningIsAConnectionFailure) {
     const std::string base = Base();
     service_.reset();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -40,6 +41,11 @@ TEST(Renderers, CellsOfTheBrowser) {
     EXPECT_EQ("Unknown", certs::RequestTypeName(0));
     EXPECT_EQ("rejectedByAcquirer", certs::StatusCodeName(9));
     EXPECT_EQ("Unknown", certs::StatusCodeName(10));
+    // The first numbers of a table are compared, never subtracted: no number overflows.
+    for (const long value : {LONG_MIN, LONG_MAX}) {
+        EXPECT_EQ("Unknown", certs::RequestTypeName(value));
+        EXPECT_EQ("Unknown", certs::StatusCodeName(value));
+    }
 }
 
 TEST(Renderers, TheValueViewerDumpsSixteenBytesALine) {

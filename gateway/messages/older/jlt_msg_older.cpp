@@ -107,6 +107,11 @@ void CMessage::vRead(std::istream& in) {
     JwIPCMsgHeader::vRead(in);
     vDeleteSubMsgs();
     total_ = GetAppMessageLen() + kHeaderLength;
+    // The header's readers take a sign, its writers have no room for one: a negative number
+    // would be written back as another.
+    if (GetProtocol() < 0 || static_cast<int>(GetMessageA()) < 0 ||
+        static_cast<int>(GetUserDataLen()) < 0 || static_cast<long>(GetAppMessageLen()) < 0)
+        throw CMessageReadError("a header number is negative");
     try {
         const int count = static_cast<int>(Number(in, 4));
         if (count == 0) return;

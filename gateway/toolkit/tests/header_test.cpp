@@ -29,6 +29,10 @@ TEST(IPCMsgHeader, WritesAndReadsTheFixedWidthHeader) {
     std::istringstream cut("0005000200050000001a\nbcdef");
     read.vRead(cut);
     EXPECT_EQ(read.GetUserData(), "1a");
+    // User data ends at a NUL, and the blanks before it go as trailing blanks do.
+    std::istringstream nul(std::string("000500020006000000ab \0cd", 24));
+    read.vRead(nul);
+    EXPECT_EQ(read.GetUserData(), "ab");
 
     const JwIPCMsgHeader copy(header);
     EXPECT_EQ(copy.GetAppMessageLen(), 0u);

@@ -55,11 +55,16 @@ void PostTransactionResponse(CListItem* transaction) {
     TransactionResponseQueue().Append(transaction);
 }
 
+HubQueueItem::~HubQueueItem() {
+    if (ownsData) MemFree(data);
+}
+
 void PostHubQueueItem(std::int32_t kind, void* data, std::int32_t value1, std::int32_t value2,
-                      std::uint32_t timeoutTicks) {
+                      std::uint32_t timeoutTicks, bool ownsData) {
     auto* item = new HubQueueItem;
     item->kind = kind;
     item->data = data;
+    item->ownsData = ownsData;
     item->value1 = value1;
     item->value2 = value2;
     item->deadline = timeoutTicks == 0 ? 0 : GetTicks() + timeoutTicks;

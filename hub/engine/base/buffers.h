@@ -33,8 +33,13 @@ class CByteBuffer : public CListItem {
 
 class HubQueueItem : public CListItem {
   public:
+    ~HubQueueItem() override;
+
     std::int32_t kind = 0;
     void* data = nullptr;
+    // Set when data is a block of MemAlloc's that goes with an item destroyed before it is taken
+    // (a batch's name in an event still queued at shutdown); the taker clears it.
+    bool ownsData = false;
     std::int32_t value1 = 0;
     std::int32_t value2 = 0;
     std::uint32_t deadline = 0;  // ticks; 0 when no time-out was given
@@ -52,6 +57,6 @@ void PostTransactionResponse(CListItem* transaction);
 // printing on.
 void QueuePrintCopy(CTransaction* transaction);
 void PostHubQueueItem(std::int32_t kind, void* data, std::int32_t value1, std::int32_t value2,
-                      std::uint32_t timeoutTicks);
+                      std::uint32_t timeoutTicks, bool ownsData = false);
 
 }  // namespace orlen

@@ -322,7 +322,7 @@ void NotifyStationsOfTransaction(CWorkStation* station, CTransaction* transactio
 }
 
 void CBatch::PostHubEvent(std::int32_t value, std::uint32_t timeoutTicks) const {
-    PostHubQueueItem(GetHost().BatchEventKind(), PStrDup(Name()), 0, value, timeoutTicks);
+    PostHubQueueItem(GetHost().BatchEventKind(), PStrDup(Name()), 0, value, timeoutTicks, true);
 }
 
 void HubLogEvent(const Byte* name, int code) {

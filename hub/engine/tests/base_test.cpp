@@ -130,6 +130,9 @@ TEST_F(BaseTest, ResettingTheStateEmptiesTheStaticQueues) {
     int gone = 0;
     PostTransactionResponse(new Counted(&gone));
     PostHubQueueItem(3, nullptr, 1, 2, 0);
+    // A batch's name still queued goes with its item (the leak checker sees it otherwise).
+    const Byte name[] = {3, 'B', '~', '1'};
+    PostHubQueueItem(1, PStrDup(name), 0, 0, 100, true);
     EXPECT_EQ(TransactionResponseQueue().Count(), 1);
     EXPECT_EQ(static_cast<HubQueueItem*>(HubQueue().First())->deadline, 0u);
     ResetEngineState();

@@ -785,8 +785,7 @@ TEST_F(OpenBatchTest, StationBatchesAreReopenedAtTheNextStart) {
     auto* event = static_cast<HubQueueItem*>(HubQueue().PopFirst());
     EXPECT_EQ(S(static_cast<const Byte*>(event->data)), "Front~12.TRX");
     EXPECT_EQ(event->deadline, GetTicks() + 1800);
-    MemFree(event->data);
-    delete event;
+    delete event;  // with its name
     EXPECT_EQ(front->CurrentBatch(), NextWorkStation(front)->CurrentBatch());
     CBatch* reopened = front->TakeBatch();
     EXPECT_EQ(reopened, front->CurrentBatch());

@@ -87,6 +87,7 @@ bool TakeDueHubQueueItem(HubQueueItem& out) {
             out.data = due->data;
             out.value1 = due->value1;
             out.value2 = due->value2;
+            due->ownsData = false;  // the taker frees it
             queue.Remove(due);
             delete due;
             return true;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "jlt_msg_older.h"
 
@@ -69,8 +70,13 @@ TEST(OlderMessageTest, AShortOrMalformedStreamFailsAndKeepsNothing) {
         "000100x3000002xy",           // not digits
         "00",                         // ends inside the count
     };
-    for (const char* body : bodies) {
-        const std::string stream = header + body;
+    std::vector<std::string> streams;
+    for (const char* body : bodies) streams.push_back(header + body);
+    // A header number with a sign, which could not be written back as read.
+    for (const char* negative :
+         {"-00100060000000000", "0005-0060000000000", "00050006-001000000", "000500060000-00001"})
+        streams.push_back(std::string(negative) + "0000");
+    for (const std::string& stream : streams) {
         CMessage message;
         std::istringstream good(
             "000500020000000015"
