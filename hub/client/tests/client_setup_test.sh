@@ -9,6 +9,7 @@
 # There is no window manager: keys go to the window found by name and focused by hand; the pages
 # shown are the sheet's own trace (ZOV_SHEET_TRACE).
 set -u
+. "$(dirname "$0")/../../../testing/find_window.sh"
 client=$1 plugin=$2 peer=$3 profile=$4 build=$5 source=$6 agencysim=$7
 root=$(mktemp -d)
 trap 'kill $peerpid $pid 2>/dev/null; rm -rf "$root"' EXIT
@@ -46,7 +47,7 @@ cd "$root/run"
 "$agencysim" --port 3 --log "$root/pad.log" 'see={02}72.{03}' 'send={06}' -- ./OrlenClient \
   2> "$root/client.err" &
 pid=$!
-sheet=$(xdotool search --sync --name '^Setup$' | head -1)
+sheet=$(find_window --name '^Setup$')
 program=$(xdotool getwindowpid "$sheet")
 [ -n "$program" ] || fail "no process of the sheet"
 waitfor '^setup page 1: Orlenta\*Hub Locator \[Next >\]$' "$root/client.err" || fail "no locator page"
@@ -101,7 +102,7 @@ layout "$root/NOPAD.PLG"
 cd "$root/run"
 ./OrlenClient 2> "$root/client.err" &
 pid=$!
-sheet=$(xdotool search --sync --name '^Setup$' | head -1)
+sheet=$(find_window --name '^Setup$')
 waitfor '^setup page 1: ' "$root/client.err" || fail "no sheet"
 xdotool windowfocus --sync "$sheet" key ctrl+a type 127.0.0.1
 xdotool windowfocus --sync "$sheet" key Tab ctrl+a type "$port"
