@@ -113,7 +113,10 @@ done
 grep -q '^setup page 5: Personal \[Finish\]$' "$root/client.err" || fail "page 5 is not Personal"
 grep -q 'PIN Pad' "$root/client.err" && fail "a PIN Pad page without models"
 xdotool windowfocus --sync "$sheet" key Escape
-waitfor '^1 < KifaIA000000\\tLOGON\\t\\x1e$' "$root/peer.log" || fail "no logon after Cancel"
+# The peer's log still holds the first run's logon: this run's is the second.
+logons() { grep -c '^[0-9]* < KifaIA000000\\tLOGON\\t\\x1e$' "$root/peer.log"; }
+for i in $(seq 300); do [ "$(logons)" = 2 ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+[ "$(logons)" = 2 ] || fail "no logon after Cancel"
 kill -TERM $pid
 wait $pid
 pid=

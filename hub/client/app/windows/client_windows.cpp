@@ -216,7 +216,8 @@ void ClientWindows::ActivateTransactionWindow(CTrxView* view) {
 void ClientWindows::CarryOutStop() {
     if (!stopPending_) return;
     if (sheet_ != nullptr) {
-        sheet_->EndModal(wxID_CANCEL);
+        // A sheet whose own button has just ended it is still set until its loop returns.
+        if (sheet_->IsModal()) sheet_->EndModal(wxID_CANCEL);
         return;
     }
     if (!started_ || frame_ == nullptr) return;
