@@ -5,7 +5,7 @@
 #    locator page; on the PIN Pad page COM3 and Test/Reset run the first model's script against
 #    the simulated pad on COM3's pseudo-terminal; Finish writes the four setup records and the
 #    profile, then the logon goes out;
-# 2. a plug-in without PIN pad models: no PIN Pad page.
+# 2. a plug-in without PIN pad models: no PIN Pad page; Cancel still logs on to the profile's hub.
 # There is no window manager: keys go to the window found by name and focused by hand; the pages
 # shown are the sheet's own trace (ZOV_SHEET_TRACE).
 set -u
@@ -99,6 +99,8 @@ cp "$(dirname "$source")"/*.inc "$root/src/"
 sed '/^\.resource PINp/,/^\.end/d' "$source" > "$root/src/CLIENT.src"
 "$build" "$root/src/CLIENT.src" "$root/NOPAD.PLG" > /dev/null || fail "no plug-in without models"
 layout "$root/NOPAD.PLG"
+# The hub is in the profile here: the sheet's Cancel keeps it, and the logon goes there.
+"$profile" NetworkID port "$port" NetworkID IPAddr 127.0.0.1 || fail "profile"
 cd "$root/run"
 ./OrlenClient 2> "$root/client.err" &
 pid=$!
