@@ -5,6 +5,7 @@
 #include <wx/timer.h>
 
 #include "net/ui_loop.h"
+#include "ui/nested_loop.h"
 
 namespace ui {
 
@@ -19,6 +20,7 @@ NetPump::NetPump(int interval_ms) : impl_(std::make_unique<Impl>()) {
     // framework did.
     loop.SetPumpHook([] {
         if (wxEventLoopBase* active = wxEventLoopBase::GetActive()) {
+            const NestedLoop nested;
             while (active->Pending()) active->Dispatch();
             active->ProcessIdle();
         }

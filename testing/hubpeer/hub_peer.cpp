@@ -112,7 +112,7 @@ bool ParseRules(std::string_view text, Rules& rules, int* badLine, std::string* 
             if (after == std::string_view::npos) return fail("push needs \"after <prefix>\"");
             rules.pushes.push_back(
                 {Unescape(Trim(rest.substr(0, after))), Unescape(Trim(rest.substr(after + 7)))});
-        } else if (word == "send" || word == "pause" || word == "close") {
+        } else if (word == "send" || word == "pause" || word == "close" || word == "hold") {
             if (rules.rules.empty()) return fail(std::string(word) + " outside a rule");
             Action action;
             if (word == "send") {
@@ -124,6 +124,8 @@ bool ParseRules(std::string_view text, Rules& rules, int* badLine, std::string* 
                 const std::string ms(rest);
                 action.ms = static_cast<int>(std::strtol(ms.c_str(), &stop, 10));
                 if (ms.empty() || *stop != 0 || action.ms < 0) return fail("pause needs ms");
+            } else if (word == "hold") {
+                action.kind = Action::kHold;
             } else {
                 action.kind = Action::kClose;
             }
@@ -146,6 +148,7 @@ struct HubPeer::Impl {
     net::TcpListener listener;
     std::map<int, std::unique_ptr<Connection>> connections;
     std::list<std::shared_ptr<asio::steady_timer>> timers;
+    std::vector<std::function<void()>> held;
 };
 
 HubPeer::HubPeer(net::UiLoop& loop, Rules rules)
@@ -164,7 +167,14 @@ void HubPeer::Stop() {
     impl_->listener.Close();
     for (auto& timer : impl_->timers) timer->cancel();
     impl_->timers.clear();
+    impl_->held.clear();
     impl_->connections.clear();
+}
+
+void HubPeer::Release() {
+    std::vector<std::function<void()>> held;
+    held.swap(impl_->held);
+    for (auto& next : held) next();
 }
 
 std::vector<std::string> HubPeer::Received(int connection) const {
@@ -252,6 +262,10 @@ void HubPeer::Run(int number, std::vector<Action> actions, std::size_t from, std
                 });
                 return;
             }
+            case Action::kHold:
+                impl_->held.push_back(
+                    [this, number, actions, i, record] { Run(number, actions, i + 1, record); });
+                return;
         }
     }
 }

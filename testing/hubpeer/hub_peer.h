@@ -7,6 +7,8 @@
 //   send KifaRA000000\tLOGON\t\x1e     bytes sent back on the same connection
 //   pause 500                          the next actions wait that many milliseconds
 //   close                              the connection is closed
+//   hold                               the next actions wait until the peer is released
+//                                      (Release; SIGUSR1 to orlen-hubpeer)
 //   push KifaIA000000\tCLOSE\x1e after KifaID002031
 //                                      bytes sent on connection 1 once a record with that
 //                                      prefix has been answered, on any connection
@@ -29,7 +31,7 @@ class UiLoop;
 namespace orlen::hubpeer {
 
 struct Action {
-    enum Kind { kSend, kPause, kClose, kPush } kind = kSend;  // kPush: send on connection 1
+    enum Kind { kSend, kPause, kClose, kPush, kHold } kind = kSend;  // kPush: send on connection 1
     std::string bytes;
     int ms = 0;
 };
@@ -70,6 +72,8 @@ class HubPeer {
     std::uint16_t Port() const;
     // Stops listening and closes every connection.
     void Stop();
+    // The actions held so far go on, in the order they were held.
+    void Release();
 
     // Each log line as it is made (without a line end).
     std::function<void(const std::string&)> onLog;

@@ -1,7 +1,9 @@
 // orlen-hubpeer [--port N] RULES: a hub stand-in on 127.0.0.1 for the workstation client. It
-// prints "port N" once it listens, then its log, and ends on SIGTERM or SIGINT.
+// prints "port N" once it listens, then its log, lets held actions go on at SIGUSR1 and ends on
+// SIGTERM or SIGINT.
 #include <signal.h>
 
+#include <asio.hpp>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orlen-hubpeer: cannot listen on port %ld (error %d)\n", port, failed);
         return 1;
     }
+    // SIGUSR1 lets the held actions go on.
+    asio::signal_set release(loop.context(), SIGUSR1);
+    std::function<void()> awaitRelease = [&] {
+        release.async_wait([&](const std::error_code& error, int) {
+            if (error) return;
+            peer.Release();
+            awaitRelease();
+        });
+    };
+    awaitRelease();
     std::cout << "port " << peer.Port() << std::endl;
     loop.RunUntil([] { return stopping.load(); });
     peer.Stop();

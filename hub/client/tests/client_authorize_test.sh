@@ -1,9 +1,15 @@
 #!/bin/sh
 # OrlenClient keys a sale and authorizes it through orlen-hubpeer, both as processes, under a
-# display of their own:  client_authorize_test.sh CLIENT PLUGIN HUBPEER PROFILE [SHOT]
+# display of their own:  client_authorize_test.sh [--stop-while-waiting] CLIENT PLUGIN HUBPEER
+# PROFILE [SHOT]
 # Ctrl+N, the card, Tab, the expiry, Ctrl+Space, the amount, Ctrl+A: a new connection carries
 # exactly the sale, the session connection nothing of it; SHOT keeps a picture of the screen.
+# With --stop-while-waiting the peer holds its answer until the client has taken SIGTERM: the
+# main window goes at once, the answer is still taken, and the program then logs off and ends.
 set -u
+. "$(dirname "$0")/../../../testing/find_window.sh"
+stopWhileWaiting=
+[ "${1:-}" = --stop-while-waiting ] && { stopWhileWaiting=1; shift; }
 client=$1 plugin=$2 peer=$3 profile=$4 shot=${5:-}
 root=$(mktemp -d)
 trap 'kill $peerpid 2>/dev/null; kill $pid 2>/dev/null; rm -rf "$root"' EXIT
@@ -16,6 +22,9 @@ on KifaIA000000\tLOGON
   send KifaIA000000\tOPTIONS\tTRANSOK\t\x1e
   send KifaRA000000\tLOGON\t\x1e
 on KifaIT002011\t
+RULES
+[ -n "$stopWhileWaiting" ] && echo "  hold" >> "$root/rules"
+cat >> "$root/rules" <<'RULES'
   send KifaRT002011\tSTAT=1\tAUTH=123456\tRSPT=APPROVED 123456\tREFN=000042\t\x1e
 RULES
 "$peer" "$root/rules" > "$root/peer.log" 2>&1 &
@@ -38,14 +47,14 @@ cd "$root/run" && touch Setup.orl
 pid=$!
 waitfor() { for i in $(seq 300); do grep -q "$1" "$2" && return 0; kill -0 $pid 2>/dev/null || return 1; sleep 0.1; done; return 1; }
 waitfor '^1 < KifaIA000000\\tLOGON' "$root/peer.log" || fail "no logon"
-frame=$(timeout 30 xdotool search --sync --name 'Orlenta\*Client' | head -1)
+frame=$(find_window --name 'Orlenta\*Client')
 [ -n "$frame" ] || fail "no main window"
 # The main window's caption names the transaction window once it is open. A loaded machine may
 # take the first Ctrl+N before the frame handles keys, so it is pressed again until it opens.
 opened=
 for try in 1 2 3; do
   xdotool windowfocus --sync "$frame" key ctrl+n
-  timeout 20 xdotool search --sync --name 'Orlenta\*Client - Batch' > /dev/null && { opened=1; break; }
+  find_window --name 'Orlenta\*Client - Batch' > /dev/null && { opened=1; break; }
 done
 [ -n "$opened" ] || fail "no transaction window after Ctrl+N"
 xdotool type --delay 50 4111111111111111
@@ -57,6 +66,29 @@ xdotool key ctrl+a
 sale='KifaIT002011\\tTYPE=NA\\tPANN=4111111111111111\\tEXPD=1229\\tAMNT=1.00\\tSEQN=1\\x1e'
 waitfor "^[2-9] < $sale\$" "$root/peer.log" || { [ -n "$shot" ] && "$(dirname "$profile")/../screenshot/orlen-screenshot" "$shot"; fail "the sale did not arrive on a new connection"; }
 grep -q "^1 < KifaIT" "$root/peer.log" && fail "the session connection carried the sale"
+if [ -n "$stopWhileWaiting" ]; then
+  # The client waits for the answer: the stop closes the main window, and only then does the
+  # answer come.
+  kill -TERM $pid
+  gone=
+  for i in $(seq 300); do
+    xwininfo -id "$frame" 2>/dev/null | grep -q IsViewable || { gone=1; break; }
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$gone" ] || fail "the main window stayed after SIGTERM, or the client ended"
+  kill -USR1 $peerpid
+  wait $pid
+  status=$?
+  pid=
+  [ $status = 0 ] || fail "exit $status after SIGTERM while the sale waited"
+  answer=$(grep -n '^[2-9] > KifaRT002011' "$root/peer.log" | cut -d: -f1)
+  logoff=$(grep -n '^1 < KifaIA000000\\tLOGOFF' "$root/peer.log" | cut -d: -f1)
+  [ -n "$answer" ] || fail "the peer sent no answer"
+  [ -n "$logoff" ] && [ "$logoff" -gt "$answer" ] || fail "no logoff after the answer"
+  echo "client authorize runs passed"
+  exit 0
+fi
 if [ -n "$shot" ]; then
   # Only the picture waits, for the answer to be painted; the checks above do not.
   sleep 1

@@ -5,6 +5,7 @@
 # Show Batches asks for the batches five at a time on one connection; a refused item counts
 # towards its page; showing the list again makes no new connection.
 set -u
+. "$(dirname "$0")/../../../testing/find_window.sh"
 client=$1 plugin=$2 peer=$3 profile=$4
 root=$(mktemp -d)
 trap 'kill $peerpid 2>/dev/null; kill $pid 2>/dev/null; rm -rf "$root"' EXIT
@@ -44,7 +45,7 @@ cd "$root/run" && touch Setup.orl
 pid=$!
 waitfor() { for i in $(seq 300); do grep -q "$1" "$2" && return 0; kill -0 $pid 2>/dev/null || return 1; sleep 0.1; done; return 1; }
 waitfor '^2 < KifaID002031\\t0\\t1\\t\\x1e$' "$root/peer.log" || fail "no header download"
-frame=$(xdotool search --name 'Orlenta\*Client' | head -1)
+frame=$(find_window --name 'Orlenta\*Client')
 # Open Batch without a batch list shows the list.
 xdotool windowfocus --sync "$frame" key ctrl+o
 waitfor '^3 < KifaID002031\\t11\\t5\\t\\x1e$' "$root/peer.log" || fail "the third page was not asked for on connection 3"

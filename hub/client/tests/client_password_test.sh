@@ -5,6 +5,7 @@
 # 2. Cancel ends the start-up with 1 before any connection;
 # 3. "password" shows no dialog.
 set -u
+. "$(dirname "$0")/../../../testing/find_window.sh"
 client=$1 plugin=$2 peer=$3 profile=$4
 root=$(mktemp -d)
 trap 'kill $peerpid 2>/dev/null; kill $pid 2>/dev/null; rm -rf "$root"' EXIT
@@ -41,7 +42,7 @@ waitfor() { for i in $(seq 300); do grep -q "$1" "$2" && return 0; kill -0 $pid 
 boxes() { grep -c 'Invalid password\.' "$root/client.err"; }
 # The dialog is the only window before the main frame; typing goes to its field.
 attempt() {
-  dialog=$(xdotool search --sync --name '^Orlenta$' | head -1)
+  dialog=$(find_window --name '^Orlenta$')
   xdotool windowfocus --sync "$dialog"
   xdotool key ctrl+a BackSpace
   [ -z "$1" ] || xdotool type --delay 30 "$1"
@@ -68,7 +69,7 @@ pid=
 connections=$(grep -c '^[0-9]* < ' "$root/peer.log")
 ./OrlenClient -nologo 2> "$root/client.err" &
 pid=$!
-dialog=$(xdotool search --sync --name '^Orlenta$' | head -1)
+dialog=$(find_window --name '^Orlenta$')
 xdotool windowfocus --sync "$dialog" key Escape
 wait $pid
 status=$?

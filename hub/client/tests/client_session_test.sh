@@ -5,6 +5,7 @@
 # 2. no hub: string 32000, its default Abort ends the start-up with 1;
 # 3. no plug-in: string 711, exit 1.
 set -u
+. "$(dirname "$0")/../../../testing/find_window.sh"
 client=$1 plugin=$2 peer=$3 profile=$4
 root=$(mktemp -d)
 trap 'kill $peerpid 2>/dev/null; rm -rf "$root"' EXIT
@@ -43,11 +44,11 @@ cd "$root/run"
 pid=$!
 waitfor() { for i in $(seq 300); do grep -q "$1" "$2" && return 0; kill -0 $pid 2>/dev/null || return 1; sleep 0.1; done; return 1; }
 # The wizard: Escape on it (there is no window manager: the focus is set by hand).
-sheet=$(xdotool search --sync --name '^Setup$' | head -1)
+sheet=$(find_window --name '^Setup$')
 xdotool windowfocus --sync "$sheet" key Escape
 waitfor '^2 < KifaID002031\\t0\\t1\\t\\x1e$' "$root/peer.log" || fail "no header download on connection 2"
 grep -qx '1 < KifaIA000000\\tLOGON\\t\\x1e' "$root/peer.log" || fail "connection 1 carried no logon"
-frame=$(xdotool search --name 'Orlenta\*Client' | head -1)
+frame=$(find_window --name 'Orlenta\*Client')
 xdotool windowfocus --sync "$frame" key ctrl+o
 waitfor 'You are not allowed to see batch lists' "$root/client.err" || fail "Ctrl+O was not refused"
 kill -TERM $pid

@@ -5,10 +5,11 @@
 #    locator page; on the PIN Pad page COM3 and Test/Reset run the first model's script against
 #    the simulated pad on COM3's pseudo-terminal; Finish writes the four setup records and the
 #    profile, then the logon goes out;
-# 2. a plug-in without PIN pad models: no PIN Pad page.
+# 2. a plug-in without PIN pad models: no PIN Pad page; Cancel still logs on to the profile's hub.
 # There is no window manager: keys go to the window found by name and focused by hand; the pages
 # shown are the sheet's own trace (ZOV_SHEET_TRACE).
 set -u
+. "$(dirname "$0")/../../../testing/find_window.sh"
 client=$1 plugin=$2 peer=$3 profile=$4 build=$5 source=$6 agencysim=$7
 root=$(mktemp -d)
 trap 'kill $peerpid $pid 2>/dev/null; rm -rf "$root"' EXIT
@@ -46,7 +47,7 @@ cd "$root/run"
 "$agencysim" --port 3 --log "$root/pad.log" 'see={02}72.{03}' 'send={06}' -- ./OrlenClient \
   2> "$root/client.err" &
 pid=$!
-sheet=$(xdotool search --sync --name '^Setup$' | head -1)
+sheet=$(find_window --name '^Setup$')
 program=$(xdotool getwindowpid "$sheet")
 [ -n "$program" ] || fail "no process of the sheet"
 waitfor '^setup page 1: Orlenta\*Hub Locator \[Next >\]$' "$root/client.err" || fail "no locator page"
@@ -98,10 +99,12 @@ cp "$(dirname "$source")"/*.inc "$root/src/"
 sed '/^\.resource PINp/,/^\.end/d' "$source" > "$root/src/CLIENT.src"
 "$build" "$root/src/CLIENT.src" "$root/NOPAD.PLG" > /dev/null || fail "no plug-in without models"
 layout "$root/NOPAD.PLG"
+# The hub is in the profile here: the sheet's Cancel keeps it, and the logon goes there.
+"$profile" NetworkID port "$port" NetworkID IPAddr 127.0.0.1 || fail "profile"
 cd "$root/run"
 ./OrlenClient 2> "$root/client.err" &
 pid=$!
-sheet=$(xdotool search --sync --name '^Setup$' | head -1)
+sheet=$(find_window --name '^Setup$')
 waitfor '^setup page 1: ' "$root/client.err" || fail "no sheet"
 xdotool windowfocus --sync "$sheet" key ctrl+a type 127.0.0.1
 xdotool windowfocus --sync "$sheet" key Tab ctrl+a type "$port"
@@ -112,7 +115,10 @@ done
 grep -q '^setup page 5: Personal \[Finish\]$' "$root/client.err" || fail "page 5 is not Personal"
 grep -q 'PIN Pad' "$root/client.err" && fail "a PIN Pad page without models"
 xdotool windowfocus --sync "$sheet" key Escape
-waitfor '^1 < KifaIA000000\\tLOGON\\t\\x1e$' "$root/peer.log" || fail "no logon after Cancel"
+# The peer's log still holds the first run's logon: this run's is the second.
+logons() { grep -c '^[0-9]* < KifaIA000000\\tLOGON\\t\\x1e$' "$root/peer.log"; }
+for i in $(seq 300); do [ "$(logons)" = 2 ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+[ "$(logons)" = 2 ] || fail "no logon after Cancel"
 kill -TERM $pid
 wait $pid
 pid=

@@ -4,6 +4,8 @@
 #include <wx/evtloop.h>
 #include <wx/sizer.h>
 
+#include "ui/nested_loop.h"
+
 namespace orlen {
 
 namespace {
@@ -78,8 +80,10 @@ void CPercentDlg::SetRange(int low, int high) {
 void CPercentDlg::SetStep(int step) { steps_.SetStep(step); }
 
 int CPercentDlg::StepIt() {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        const ui::NestedLoop nested;
         while (loop->Pending()) loop->Dispatch();
+    }
     std::string text;
     bool changed = false;
     const int before = steps_.StepIt(text, changed);

@@ -5,6 +5,8 @@
 #include <wx/filedlg.h>
 #include <wx/utils.h>
 
+#include "ui/nested_loop.h"
+
 namespace orlen {
 
 namespace {
@@ -40,11 +42,13 @@ bool WxUtilityUi::HasMessage() {
 }
 
 bool WxUtilityUi::RunOneMessage() {
+    const ui::NestedLoop nested;
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     return loop != nullptr && loop->Dispatch();
 }
 
 bool WxUtilityUi::Idle(int) {
+    const ui::NestedLoop nested;
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     return loop != nullptr && loop->ProcessIdle();
 }

@@ -26,14 +26,16 @@ TEST(HubPeerRules, ParsesRulesPushesAndEscapes) {
                            "  send KifaRA000000\\tLOGON\\t\\x1e\\x1E\r\n"
                            "  pause 250\n"
                            "  close\n"
+                           "  hold\n"
                            "push KifaIA000000\\tCLOSE\\x1e after KifaID002031\n",
                            rules));
     ASSERT_EQ(rules.rules.size(), 1u);
     EXPECT_EQ(rules.rules[0].prefix, "KifaIA000000\tLOGON");
-    ASSERT_EQ(rules.rules[0].actions.size(), 3u);
+    ASSERT_EQ(rules.rules[0].actions.size(), 4u);
     EXPECT_EQ(rules.rules[0].actions[0].bytes, "KifaRA000000\tLOGON\t" + E + E);
     EXPECT_EQ(rules.rules[0].actions[1].ms, 250);
     EXPECT_EQ(rules.rules[0].actions[2].kind, Action::kClose);
+    EXPECT_EQ(rules.rules[0].actions[3].kind, Action::kHold);
     ASSERT_EQ(rules.pushes.size(), 1u);
     EXPECT_EQ(rules.pushes[0].bytes, "KifaIA000000\tCLOSE" + E);
     EXPECT_EQ(rules.pushes[0].after, "KifaID002031");
@@ -106,6 +108,32 @@ TEST(HubPeer, AnswersByRuleInTurnNumbersConnectionsAndPushesOnTheFirst) {
     EXPECT_EQ(peer.Log().front(), "1 < A\\x1e");
     EXPECT_EQ(peer.Log()[1], "1 > a1\\x1e");
     EXPECT_NE(std::find(peer.Log().begin(), peer.Log().end(), "1 > P\\x1e"), peer.Log().end());
+}
+
+TEST(HubPeer, HeldActionsGoOnOnlyWhenReleased) {
+    Rules rules;
+    ASSERT_TRUE(ParseRules("on H\nsend h1\\x1e\nhold\nsend h2\\x1e\n", rules));
+    net::UiLoop loop;
+    HubPeer peer(loop, std::move(rules));
+    ASSERT_EQ(peer.Listen(0), 0);
+    std::string got;
+    net::TcpSocket one(loop);
+    one.onReceive = [&](int) {
+        char b[256];
+        const int n = one.Receive(b, sizeof b);
+        if (n > 0) got.append(b, n);
+    };
+    ASSERT_EQ(one.Connect("127.0.0.1", peer.Port()), 0);
+    const std::string h = "H" + E;
+    ASSERT_EQ(one.Send(h.data(), 2), 2);
+    ASSERT_TRUE(loop.RunUntil([&] { return got.size() == 3; }, 5000));
+    // Were it not held, h2 would come before the second record's h1.
+    ASSERT_EQ(one.Send(h.data(), 2), 2);
+    ASSERT_TRUE(loop.RunUntil([&] { return got.size() == 6; }, 5000));
+    EXPECT_EQ(got, "h1" + E + "h1" + E);
+    peer.Release();
+    ASSERT_TRUE(loop.RunUntil([&] { return got.size() == 12; }, 5000));
+    EXPECT_EQ(got.substr(6), "h2" + E + "h2" + E);
 }
 
 TEST(HubPeerProgram, PrintsItsPortLogsAndEndsOnSigterm) {

@@ -31,6 +31,11 @@
 namespace orlen {
 namespace {
 
+// A wait for the peer's exchange, in platform time: each round of the loop moves the clock 50 ms
+// and waits a few real ms, so a loaded machine takes many rounds. The limit is generous, and
+// short of the ten-minute header timer.
+constexpr std::int64_t kWaitMs = 300000;
+
 // The windows as a test sees them: the setup sheet does what the test asks of it.
 std::string PStrText(const Byte* p) {
     return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
@@ -117,7 +122,7 @@ class ClientAppTest : public ::testing::Test {
         ASSERT_TRUE(app->InitInstance(folder)) << (boxes.empty() ? "" : boxes.back());
     }
     bool RunUntil(const std::function<bool()>& done) {
-        return net::UiLoop::Main().RunUntil(done, 30000);
+        return net::UiLoop::Main().RunUntil(done, kWaitMs);
     }
     bool Arrived(int connection, const std::string& record) {
         return RunUntil([&] {

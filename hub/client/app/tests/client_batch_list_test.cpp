@@ -31,6 +31,11 @@
 namespace orlen {
 namespace {
 
+// A wait for the peer's exchange, in platform time: each round of the loop moves the clock 50 ms
+// and waits a few real ms, so a loaded machine takes many rounds. The limit is generous, and
+// short of the ten-minute header timer.
+constexpr std::int64_t kWaitMs = 300000;
+
 // The batch list window as the program makes it, without its toolkit window.
 class ListUi : public ClientUi {
   public:
@@ -127,7 +132,7 @@ class ClientBatchListTest : public ::testing::Test {
         ASSERT_TRUE(RunUntil([&] { return app->IsShowBatchesEnabled(); }));
     }
     bool RunUntil(const std::function<bool()>& done) {
-        return net::UiLoop::Main().RunUntil(done, 30000);
+        return net::UiLoop::Main().RunUntil(done, kWaitMs);
     }
     bool Arrived(int connection, const std::string& record) {
         return RunUntil([&] {

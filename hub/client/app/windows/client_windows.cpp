@@ -15,10 +15,13 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include <utility>
+
 #include "client_app.h"
 #include "client_strings.h"
 #include "link/hub_locator.h"
 #include "setup_pages.h"
+#include "ui/nested_loop.h"
 #include "windows/setup_sheet_window.h"
 #include "shared/windows/program_splash.h"
 #include "shared/window_placement.h"
@@ -156,7 +159,15 @@ void CMainFrame::OnUpdate(wxUpdateUIEvent& event) {
     if (CommandOf(event.GetId()) == kCmdShowBatches) event.Enable(app_.IsShowBatchesEnabled());
 }
 
-void CMainFrame::OnClose(wxCloseEvent&) {
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    // A wait that runs the loop nested (an authorization on its line) returns into this frame's
+    // windows: the frame leaves the screen now and closes once the wait is over.
+    if (ui::in_nested_loop() && event.CanVeto() && onCloseDeferred) {
+        Hide();
+        event.Veto();
+        onCloseDeferred();
+        return;
+    }
     WindowPlacement placement;
     const wxRect rect = GetRect();
     placement.left = rect.x;
@@ -175,6 +186,7 @@ bool ClientWindows::CreateMainFrame() {
         if (event.GetEventObject() == frame_) frame_ = nullptr;
         event.Skip();
     });
+    frame_->onCloseDeferred = [this] { RequestStop(); };
     wxTheApp->SetTopWindow(frame_);
     frame_->Show();
     frame_->Update();
@@ -204,7 +216,8 @@ void ClientWindows::ActivateTransactionWindow(CTrxView* view) {
 void ClientWindows::CarryOutStop() {
     if (!stopPending_) return;
     if (sheet_ != nullptr) {
-        sheet_->EndModal(wxID_CANCEL);
+        // A sheet whose own button has just ended it is still set until its loop returns.
+        if (sheet_->IsModal()) sheet_->EndModal(wxID_CANCEL);
         return;
     }
     if (!started_ || frame_ == nullptr) return;
@@ -218,6 +231,16 @@ bool ClientWindows::RunSetupSheet(ClientSetupSheet& sheet) {
 
 void ClientWindows::CreateProgressWindow(const std::string& caption) {
     progress_ = new CProgressDlg(frame_);
+    // However the dialog goes (closed here, or with the frame that holds it), the pointer goes
+    // with it and the wait counts as stopped. A dialog closed earlier that goes only now at idle
+    // time is not the current one.
+    progress_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == progress_) {
+            progress_ = nullptr;
+            CloseProgressWindow();
+        }
+        event.Skip();
+    });
     progress_->SetTitle(W(caption));
     progress_->onCancel = [this] {
         // The engine's keep-running flag falls to 0 and the window goes.
@@ -230,8 +253,7 @@ void ClientWindows::CreateProgressWindow(const std::string& caption) {
 
 void ClientWindows::DestroyProgressWindow() {
     if (progress_ == nullptr) return;
-    progress_->Destroy();
-    progress_ = nullptr;
+    std::exchange(progress_, nullptr)->Destroy();
 }
 
 void ClientWindows::SetProgressText(const std::string& text) {

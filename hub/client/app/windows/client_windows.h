@@ -27,6 +27,8 @@ class CMainFrame : public wxMDIParentFrame {
     CMainFrame(CClientApp& app, const wxString& title);
     // The status bar's message pane.
     void SetMessage(const std::string& text);
+    // Told when a close has to wait for a nested wait to end; the frame is hidden meanwhile.
+    std::function<void()> onCloseDeferred;
 
   private:
     void OnCommand(wxCommandEvent& event);
