@@ -48,6 +48,8 @@ class FrameReader {
     std::optional<Bytes> Take();
     std::size_t ready() const { return ready_.size(); }
     bool refused() const { return refused_; }
+    // Some of a frame has come and not yet all of it.
+    bool partial() const { return prefix_have_ > 0; }
 
   private:
     std::size_t limit_;

@@ -82,6 +82,8 @@ class CSocketWnd {
     // The oldest received body, unscrambled; an empty frame gives an empty body. None when
     // nothing waits.
     std::optional<Bytes> ReceiveFrame();
+    // A frame has begun to arrive and is not whole yet.
+    bool ReceivingFrame() const { return reader_.partial(); }
     // 0, or 3 when not open. Every unsent frame is reported with code 2.
     int Close();
 

@@ -52,7 +52,10 @@ void CAdminSession::Close() {
 int CAdminSession::Run(CStreamSocket* connection) {
     state_ = 1;
     connection_ = connection;
+    // A connection that never says hello gives its place up to the next administrator.
+    if (connection) connection->SetTimeout(config_.GetIntervals().pre_logon_timeout_ms);
     const int hello = HandleHello();
+    if (connection) connection->SetTimeout(-1);
     if (hello != kAdminSuccess) return hello;
     state_ = 2;
     while (state_ != 0) {

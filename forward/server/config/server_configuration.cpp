@@ -318,6 +318,8 @@ ServerIntervals CServerConfiguration::GetIntervals() {
     read("StartStep", out.start_step_ms);
     read("Step", out.step_ms);
     read("StartDevicesPause", out.start_devices_pause_ms);
+    read("RequestReadTimeout", out.request_read_timeout_ms);
+    read("PreLogonTimeout", out.pre_logon_timeout_ms);
     return out;
 }
 

@@ -31,6 +31,10 @@ inline constexpr std::int64_t kPipeCheckStepMs = 2000;
 inline constexpr std::int64_t kStartStepMs = 5000;
 inline constexpr std::int64_t kStepMs = 1000;
 inline constexpr std::int64_t kStartDevicesPauseMs = 3000;
+// How long a till's request may take to arrive, from its connection or its last answered request
+// on, and how long an administrator's hello: a silent or trickling client frees its slot then.
+inline constexpr std::int64_t kRequestReadTimeoutMs = 10000;
+inline constexpr std::int64_t kPreLogonTimeoutMs = 10000;
 
 struct ServerIntervals {
     std::int64_t settle_inquiry_ms = kSettleInquiryMs;
@@ -42,6 +46,8 @@ struct ServerIntervals {
     std::int64_t start_step_ms = kStartStepMs;
     std::int64_t step_ms = kStepMs;
     std::int64_t start_devices_pause_ms = kStartDevicesPauseMs;
+    std::int64_t request_read_timeout_ms = kRequestReadTimeoutMs;
+    std::int64_t pre_logon_timeout_ms = kPreLogonTimeoutMs;
 };
 
 // The database password written when none is set: an installation setting of the build.

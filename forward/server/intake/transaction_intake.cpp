@@ -20,13 +20,26 @@ std::int32_t BigEndianWord(std::span<const std::uint8_t> body) {
 }  // namespace
 
 CClientConnection::CClientConnection(net::Loop& loop, PSource& owner, int slot, std::int32_t serial)
-    : owner_(owner),
+    : loop_(loop),
+      owner_(owner),
       slot_(slot),
       serial_(serial),
       socket_(
           loop,
           [this](unsigned, std::uintptr_t code, std::intptr_t param) { OnSocket(code, param); },
           kSocketMessage) {}
+
+CClientConnection::~CClientConnection() {
+    if (read_timer_) loop_.KillTimer(read_timer_);
+}
+
+void CClientConnection::RestartReadTimer(std::int64_t ms) {
+    if (read_timer_) loop_.KillTimer(read_timer_);
+    read_timer_ = loop_.SetTimer(ms, [this] {
+        read_timer_ = 0;
+        owner_.OnReadTimeout(slot_, serial_);
+    });
+}
 
 bool CClientConnection::Create(CSocketWnd& listener) {
     return listener.Accept(socket_) == kSocketOk;
@@ -57,6 +70,7 @@ PSource::PSource(net::Loop& loop, IntakeHost& host)
     : loop_(loop),
       host_(host),
       transaction_port_(host.GetTransactionPort()),
+      read_timeout_ms_(host.GetRequestReadTimeoutMs()),
       alive_(std::make_shared<bool>(true)) {}
 
 PSource::~PSource() {
@@ -115,9 +129,11 @@ bool PSource::AcceptOne() {
         auto connection =
             std::make_unique<CClientConnection>(loop_, *this, slot, connection_serial_);
         if (connection->Create(*listener_)) {
+            connection->RestartReadTimer(read_timeout_ms_);
             connections_[slot] = std::move(connection);
             ++connection_count_;
             ++connection_serial_;
+            refused_in_burst_ = 0;
             return true;
         }
     } else {
@@ -128,10 +144,24 @@ bool PSource::AcceptOne() {
         if (taken) refused.Close();
     }
     if (!taken && listener_->last_error() == EWOULDBLOCK) return false;
-    host_.LogMessage(kEventClientNotAccepted, "PSource::MakeConnection", kEventError);
+    // A crowd of clients refused while every slot is taken is one event, not one each.
+    if (refused_in_burst_++ == 0)
+        host_.LogMessage(kEventClientNotAccepted, "PSource::MakeConnection", kEventError);
     // A failing accept would fail again at once, and with every slot taken the closes already
     // under way are to be seen before the next client is refused: the next arrival goes on.
     return false;
+}
+
+// A client that is answered is not waited for; one that sends nothing, or a request that never
+// becomes whole, gives its slot up to the next.
+void PSource::OnReadTimeout(int slot, std::int32_t serial) {
+    const auto& connection = connections_[static_cast<std::size_t>(slot)];
+    if (!connection || connection->serial() != serial) return;
+    if (connection->unanswered > 0 && !connection->ReceivingFrame()) {
+        connection->RestartReadTimer(read_timeout_ms_);
+        return;
+    }
+    CloseConnection(slot);
 }
 
 void PSource::PostFromConnection(int slot, std::int32_t serial, std::uintptr_t code,
@@ -167,6 +197,8 @@ int PSource::OnReceive(int slot) {
     const std::int32_t serial = connection.serial();
     const std::optional<Bytes> body = connection.TakeFrame();
     if (!body) return 0;
+    ++connection.unanswered;
+    connection.RestartReadTimer(read_timeout_ms_);
     return HandleRequest(*body, slot, serial, address);
 }
 
@@ -253,7 +285,10 @@ int PSource::SendTX(std::span<const std::uint8_t> body, int slot, std::int32_t s
                     const char* sequence_number) {
     if (slot >= 0 && slot < kMaxConnections && connections_[slot] &&
         connections_[slot]->serial() == serial) {
-        connections_[slot]->SendFrame(body);
+        CClientConnection& connection = *connections_[slot];
+        connection.SendFrame(body);
+        if (connection.unanswered > 0) --connection.unanswered;
+        connection.RestartReadTimer(read_timeout_ms_);
         return 0;
     }
     std::string location = "[PSource::SendTX]";

@@ -16,6 +16,7 @@
 
 #include "common/socket_window.h"
 #include "common/wire_message.h"
+#include "config/server_configuration.h"
 #include "events/event_table.h"
 #include "record/transaction_record.h"
 
@@ -43,6 +44,8 @@ class IntakeHost {
     virtual RecordContext& Records() = 0;
     virtual std::int32_t GetTransactionPort() = 0;
     virtual std::int32_t GetSecurity() = 0;
+    // How long a request may take to arrive (see kRequestReadTimeoutMs).
+    virtual std::int64_t GetRequestReadTimeoutMs() { return kRequestReadTimeoutMs; }
     // The log manager holds a database connection.
     virtual bool DatabaseConnected() = 0;
     // The device that is to carry the record; none when no posport serves it.
@@ -98,6 +101,7 @@ class CClientConnection {
     CClientConnection(net::Loop& loop, PSource& owner, int slot, std::int32_t serial);
     CClientConnection(const CClientConnection&) = delete;
     CClientConnection& operator=(const CClientConnection&) = delete;
+    ~CClientConnection();
 
     // Accepts the listening socket's waiting connection; false when that fails.
     bool Create(CSocketWnd& listener);
@@ -107,9 +111,17 @@ class CClientConnection {
     int slot() const { return slot_; }
     std::int32_t serial() const { return serial_; }
 
+    // Starts the wait for the next request again; when it runs out the owner is told.
+    void RestartReadTimer(std::int64_t ms);
+    // Requests taken and not yet answered.
+    int unanswered = 0;
+    bool ReceivingFrame() const { return socket_.ReceivingFrame(); }
+
   private:
     void OnSocket(std::uintptr_t code, std::intptr_t param);
 
+    net::Loop& loop_;
+    std::uint64_t read_timer_ = 0;
     PSource& owner_;
     int slot_;
     std::int32_t serial_;
@@ -155,6 +167,8 @@ class PSource {
     // One waiting connection into a free slot, or taken and closed when none is free; true
     // when it took one into a slot.
     bool AcceptOne();
+    // A connection's wait for its next request ran out.
+    void OnReadTimeout(int slot, std::int32_t serial);
     std::optional<Bytes> BuildReply(const CTransactionRecord& record, std::int32_t status);
 
     net::Loop& loop_;
@@ -167,6 +181,9 @@ class PSource {
     std::int32_t connection_serial_ = 0;
     std::int32_t transaction_port_;
     std::int32_t security_ = 0;
+    std::int64_t read_timeout_ms_;
+    // Refusals since the last client was taken: only the first of a burst is logged.
+    int refused_in_burst_ = 0;
     std::shared_ptr<bool> alive_;
 };
 

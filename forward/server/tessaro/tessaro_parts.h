@@ -55,6 +55,9 @@ class TessaroParts : public ServerParts,
     RecordContext& Records() override { return server_->GetRecordContext(); }
     std::int32_t GetTransactionPort() override { return Config().GetTransactionPort(); }
     std::int32_t GetSecurity() override { return Config().GetSecurity(); }
+    std::int64_t GetRequestReadTimeoutMs() override {
+        return Config().GetIntervals().request_read_timeout_ms;
+    }
     bool DatabaseConnected() override { return connected_; }
     CarrierDevice* ChoosePosportDevice(CTransactionRecord& record) override;
     void QueueTransaction(CarrierDevice& device,

@@ -1,17 +1,27 @@
 // The server's admin port and user sessions as an administrator and a clerk meet them: the
 // server started as a child with a test build's accounts file, the administrator's stand-in
 // and the client tool run as programs against it.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/admin_message.h"
+#include "admin/admin_listener.h"
 #include "common/odbc_connection.h"
+#include "intake/transaction_intake.h"
 #include "config/server_configuration.h"
 #include "forward_server/server_child.h"
 #include "pgsql/pg_server.h"
@@ -21,6 +31,70 @@
 namespace {
 
 constexpr char kReady[] = "Tessaro Server: Processing Transactions";
+
+// Connections the system holds for the loopback listener on the port that it has not taken yet.
+int NotYetAccepted(int port) {
+    std::ifstream in("/proc/net/tcp");
+    char local[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", port);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string slot, address, remote, state, queues;
+        fields >> slot >> address >> remote >> state >> queues;
+        if (address == local && state == "0A")
+            return static_cast<int>(std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16));
+    }
+    return 0;
+}
+
+// A plain loopback connection that first sends these bytes: its handle, or -1. With `paced`, it
+// returns once the server has taken every connection made so far, so that a crowd of them
+// never overflows the short listen queue (the system would drop the next ones and have them
+// try again seconds later).
+int Connect(int port, const std::string& bytes, bool paced = true) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (paced && NotYetAccepted(port) > 0 && std::chrono::steady_clock::now() < end) {
+        pollfd none{-1, 0, 0};
+        ::poll(&none, 0, 1);
+    }
+    return fd;
+}
+
+// Looks until the server has closed every one of the connections, or the bound passes, calling
+// `each_round` between looks; the handles are closed afterwards. How many the server closed.
+int ClosedByServer(std::vector<int> fds, int bound_ms,
+                   const std::function<void(const std::vector<int>& open)>& each_round = {}) {
+    std::vector<int> open = fds;
+    int closed = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+    while (!open.empty() && std::chrono::steady_clock::now() < end) {
+        std::vector<pollfd> looks;
+        for (const int fd : open) looks.push_back({fd, POLLIN, 0});
+        ::poll(looks.data(), looks.size(), 100);
+        std::vector<int> still;
+        for (const pollfd& look : looks) {
+            char byte;
+            if (look.revents != 0 && ::recv(look.fd, &byte, 1, MSG_DONTWAIT) <= 0)
+                ++closed;
+            else
+                still.push_back(look.fd);
+        }
+        open.swap(still);
+        if (each_round) each_round(open);
+    }
+    for (const int fd : fds) ::close(fd);
+    return closed;
+}
 
 struct TessaroAdmin : ::testing::Test {
     forward_server::ServerChild server{TESSARO_PROGRAM};
@@ -90,6 +164,59 @@ TEST_F(TessaroAdmin, AnAdministratorCommandsTheRunningServer) {
     EXPECT_EQ(State(), kProcessing);
     EXPECT_NE(Purchase("1234").find("SequenceNumber=001" + stored + "\n"), std::string::npos)
         << stored;
+    EXPECT_EQ(0, server.Stop());
+}
+
+TEST_F(TessaroAdmin, SilentAndTricklingClientsGiveTheirPlacesUp) {
+    // The tills' wait is the default one: all of them are held before the first is let go.
+    fwd::CServerConfiguration().SetInterval("PreLogonTimeout", 1000);
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+
+    // Every till slot held: by two bytes of a length, or by a request's length and then one of
+    // its bytes now and then.
+    std::vector<int> held, trickling;
+    for (int i = 0; i < fwd::kMaxConnections; ++i) {
+        const int fd = Connect(server.Port(),
+                               i % 2 ? std::string("\x02\x02", 2) : std::string("\0\0\0\xEC", 4),
+                               i % 4 == 3 || i + 1 == fwd::kMaxConnections);
+        ASSERT_GE(fd, 0) << i;
+        (i % 2 ? held : trickling).push_back(fd);
+    }
+    // The crowd that finds no slot is turned away at once, and logged once.
+    std::vector<int> crowd;
+    for (int i = 0; i < 10; ++i) crowd.push_back(Connect(server.Port(), "", false));
+    EXPECT_EQ(ClosedByServer(crowd, 30000), 10);
+
+    std::vector<int> all = held;
+    all.insert(all.end(), trickling.begin(), trickling.end());
+    auto trickled = std::chrono::steady_clock::now();
+    EXPECT_EQ(ClosedByServer(all, 60000,
+                             [&](const std::vector<int>& open) {
+                                 const auto now = std::chrono::steady_clock::now();
+                                 if (now - trickled < std::chrono::milliseconds(250)) return;
+                                 trickled = now;
+                                 for (const int fd : trickling)
+                                     if (std::find(open.begin(), open.end(), fd) != open.end())
+                                         ::send(fd, "0", 1, MSG_NOSIGNAL);
+                             }),
+              fwd::kMaxConnections);
+    EXPECT_NE(Purchase("1234").find("ResponseCode=00\n"), std::string::npos);
+
+    // Administrators who never say hello leave the admin port to the next.
+    std::vector<int> silent;
+    for (int i = 0; i < fwd::kMaxAdminSessions; ++i) {
+        silent.push_back(Connect(admin_port, "", i % 4 == 3));
+        ASSERT_GE(silent.back(), 0) << i;
+    }
+    EXPECT_EQ(ClosedByServer(silent, 30000), fwd::kMaxAdminSessions);
+    EXPECT_EQ(State(), kProcessing);
+
+    const std::string events = server.Events();
+    std::size_t refusals = 0;
+    for (auto at = events.find("0xA00003ED"); at != std::string::npos;
+         at = events.find("0xA00003ED", at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 1u) << events;
     EXPECT_EQ(0, server.Stop());
 }
 
