@@ -2,6 +2,7 @@
 # A station's sale read by its keys through the real OrlenHub to South's TCP/IP host: fields in
 # another order than the hub writes them, and HubPay's fields (address, zip, invoice, customer,
 # tax, tip), reach the stored transaction; a record without TYPE still reads its card number.
+# The logon before them is answered with the merchant record ahead of the options.
 #   hub_keyed_fields_test.sh HUB NORTH SETUP STATION AGENCYSIM SOUTH
 set -u
 hub=$(realpath "$1") plugin=$(realpath "$2") setup=$(realpath "$3") station=$(realpath "$4")
@@ -35,8 +36,12 @@ for i in $(seq 100); do grep -raq "Connection started - 127.0.0.1 : $backup" . "
 reordered="KifaIT002011\tAMNT=21.50\tmrch=M1\tCUST=PO-4471\tEXPD=1228\tAVSA=12 Main St\tAVSZ=02139\tINVN=INV-88\tTAXA=1.50\tTIPA=2.00\tPANN=5500000000000004\tTYPE=NA\x1e"
 # No TYPE at all: the card number is still the card number.
 untyped="KifaIT002011\tPANN=5500000000000012\tEXPD=1228\tAMNT=3.25\tMRCH=M1\x1e"
-"$station" --from 127.0.0.1 --port "$port" --wait 400 "$reordered" "$untyped" \
-  | grep '^KifaRT' > "$root/replies"
+"$station" --from 127.0.0.1 --port "$port" --wait 400 "KifaIA000000\tLOGON\tWS1\x1e" \
+  "$reordered" "$untyped" > "$root/session"
+grep '^KifaRT' "$root/session" > "$root/replies"
+# The logon is answered with the station's merchant record, then its options, then the echo.
+head -n 3 "$root/session" | tr '\n' ' ' | grep -qx 'KifaIA002091\\tMRCH=M1\\x1e KifaIA000000\\tOPTIONS\\tSETTLEOK\\t\\x1e KifaRA000000\\tLOGON\\tWS1\\x1e ' \
+  || { cat "$root/session"; fail "the logon's answer"; }
 kill -TERM "$(cat hub.pid)"
 wait $simpid || fail "the hub or the host ended with $?"
 simpid=
