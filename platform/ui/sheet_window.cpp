@@ -339,6 +339,7 @@ bool RunSheetWindow(wxWindow* parent, CPropertySheet& sheet, std::vector<SheetWi
         buttons->Add(back, 0, wxALL, 4);
     }
     auto* end = new wxButton(&dialog, wxID_OK, wizard ? "Next >" : "OK");
+    end->SetDefault();
     buttons->Add(end, 0, wxALL, 4);
     buttons->Add(new wxButton(&dialog, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
     sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
@@ -391,6 +392,24 @@ bool RunSheetWindow(wxWindow* parent, CPropertySheet& sheet, std::vector<SheetWi
             show(sheet.GetActiveIndex());
         },
         wxID_OK);
+    // Return presses the default button wherever the focus is on a page (a list or a check box
+    // would otherwise keep it); a multi-line edit and a focused button keep their own Return.
+    dialog.Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) {
+        const int key = e.GetKeyCode();
+        if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || e.HasAnyModifiers()) {
+            e.Skip();
+            return;
+        }
+        wxWindow* focus = wxWindow::FindFocus();
+        auto* edit = dynamic_cast<wxTextCtrl*>(focus);
+        if ((edit != nullptr && edit->IsMultiLine()) || dynamic_cast<wxButton*>(focus) != nullptr) {
+            e.Skip();
+            return;
+        }
+        wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+        press.SetEventObject(end);
+        end->GetEventHandler()->ProcessEvent(press);
+    });
     // Alt+N presses Next or Finish, Alt+B Back, as the buttons' own keys.
     wxAcceleratorEntry keys[2];
     keys[0].Set(wxACCEL_ALT, 'N', wxID_OK);

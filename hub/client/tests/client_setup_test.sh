@@ -5,7 +5,8 @@
 #    locator page; on the PIN Pad page COM3 and Test/Reset run the first model's script against
 #    the simulated pad on COM3's pseudo-terminal; Finish writes the four setup records and the
 #    profile, then the logon goes out;
-# 2. a plug-in without PIN pad models: no PIN Pad page; Cancel still logs on to the profile's hub.
+# 2. a plug-in without PIN pad models: no PIN Pad page, stepped through with Return; Cancel still
+#    logs on to the profile's hub.
 # There is no window manager: keys go to the window found by name and focused by hand; the pages
 # shown are the sheet's own trace (ZOV_SHEET_TRACE).
 set -u
@@ -108,8 +109,9 @@ sheet=$(find_window --name '^Setup$')
 waitfor '^setup page 1: ' "$root/client.err" || fail "no sheet"
 xdotool windowfocus --sync "$sheet" key ctrl+a type 127.0.0.1
 xdotool windowfocus --sync "$sheet" key Tab ctrl+a type "$port"
+# Return presses Next as Alt+N does, wherever the page has put the focus.
 for n in 2 3 4 5; do
-  xdotool windowfocus --sync "$sheet" key alt+n
+  xdotool windowfocus --sync "$sheet" key Return
   waitfor "^setup page $n: " "$root/client.err" || fail "no page $n"
 done
 grep -q '^setup page 5: Personal \[Finish\]$' "$root/client.err" || fail "page 5 is not Personal"

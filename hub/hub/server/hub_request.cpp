@@ -387,15 +387,19 @@ void CHubRequest::ReadDownloadHeader() {
 
 void CHubRequest::ReadTransaction(CWorkStationLink* station) {
     requestLayout = replyLayout = RecordLayout(request);
+    // Without its end byte and filled with the separator, so that the last field ends like the
+    // others whichever key it carries.
+    std::string_view record = request;
+    if (!record.empty() && record.back() == kRecordEnd) record.remove_suffix(1);
+    record = record.substr(0, kMaxRecordLength);
     std::string work(kMaxRecordLength, request.size() > 12 ? request[12] : kRecordTab);
-    work.replace(0, std::min(request.size(), kMaxRecordLength),
-                 request.substr(0, kMaxRecordLength));
+    work.replace(0, record.size(), record);
     if (transaction != nullptr) {
         // An agency's thread may be sending one of the station's transactions meanwhile.
         LockHold hold(station->lock);
         station->PushCurrent();
         station->SetCurrentTransaction(transaction, transaction->record);
-        station->ParsePacket(reinterpret_cast<const Byte*>(work.data()), request.size(),
+        station->ParsePacket(reinterpret_cast<const Byte*>(work.data()), work.size(),
                              requestLayout);
         station->PopCurrent();
     }

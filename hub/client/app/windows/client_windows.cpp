@@ -34,12 +34,19 @@ namespace {
 
 wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 
-// The toolkit takes ids below 0x7FFF only: the framework's command ids above it are moved down.
-constexpr int kIdShift = 37000;
-// The document's commands 32776-32784 lie past wx's ids too: 13000 down.
-constexpr int kCmdNewTransaction = 32776, kDocShift = 13000;
-int WxId(int command) { return command >= 0x7FFF ? command - kIdShift : command; }
-int CommandOf(int wxId) { return wxId >= 20000 && wxId < 21000 ? wxId + kIdShift : wxId; }
+// The toolkit takes ids below 0x7FFF only: the framework's command ids from 57000 are moved
+// 37000 down, the program's own from 32768 (Setup, the batch and document commands) 13000 down.
+// Both ranges come back whole, so every menu command reaches its case.
+constexpr int kIdShift = 37000, kDocShift = 13000;
+constexpr int kCmdNewTransaction = 32776;
+int WxId(int command) {
+    if (command >= 57000) return command - kIdShift;
+    return command >= 0x7FFF ? command - kDocShift : command;
+}
+int CommandOf(int wxId) {
+    if (wxId >= 20000 && wxId < 21000) return wxId + kIdShift;
+    return wxId >= 0x7FFF - kDocShift && wxId < 20000 ? wxId + kDocShift : wxId;
+}
 constexpr int kIdStatusBar = 59393;
 
 }  // namespace
@@ -49,7 +56,7 @@ CMainFrame::CMainFrame(CClientApp& app, const wxString& title)
     auto* file = new wxMenu;
     file->Append(WxId(kCmdFileOpen), "&Open Batch...\tCtrl+O");
     file->Append(WxId(kCmdShowBatches), "Show &Batches...");
-    file->Append(WxId(kCmdShowTransactions), "Show Transactions");
+    file->Append(WxId(kCmdShowTransactions), "Show &Transactions");
     file->AppendSeparator();
     file->Append(WxId(kCmdSetup), "&Setup...");
     file->Append(WxId(kCmdSwitchMerchant), "Switch Merchant...");
@@ -61,10 +68,9 @@ CMainFrame::CMainFrame(CClientApp& app, const wxString& title)
     file->Append(WxId(kCmdExit), "E&xit");
     // The document's and the transaction window's commands.
     auto* transaction = new wxMenu;
-    transaction->Append(kCmdNewTransaction - kDocShift, "&New Transaction...\tCtrl+N");
-    transaction->Append(CTransactionFrame::kCmdAuthorize - kDocShift,
-                        "&Authorize Transaction...\tCtrl+A");
-    transaction->Append(CTransactionFrame::kCmdAmountCycle - kDocShift, "Next Amount\tCtrl+Space");
+    transaction->Append(WxId(kCmdNewTransaction), "&New Transaction...\tCtrl+N");
+    transaction->Append(WxId(CTransactionFrame::kCmdAuthorize), "&Authorize Transaction...\tCtrl+A");
+    transaction->Append(WxId(CTransactionFrame::kCmdAmountCycle), "Next Amount\tCtrl+Space");
     auto* help = new wxMenu;
     help->Append(WxId(kCmdAbout), "&About Orlenta*Client...");
     auto* bar = new wxMenuBar;
@@ -91,7 +97,7 @@ CMainFrame::CMainFrame(CClientApp& app, const wxString& title)
 
     Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdate, this, WxId(kCmdFileOpen));
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdate, this, kCmdShowBatches);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdate, this, WxId(kCmdShowBatches));
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
 
@@ -126,14 +132,14 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
             app_.OnExit();
             Close();
             break;
-        case kCmdNewTransaction - kDocShift:
+        case kCmdNewTransaction:
             if (CAuthDoc* doc = app_.EnsureDocument(); doc && doc->CanNewTransaction())
                 doc->OnNewTransaction();
             break;
-        case CTransactionFrame::kCmdAuthorize - kDocShift:
-        case CTransactionFrame::kCmdAmountCycle - kDocShift:
+        case CTransactionFrame::kCmdAuthorize:
+        case CTransactionFrame::kCmdAmountCycle:
             if (auto* child = dynamic_cast<CTransactionFrame*>(GetActiveChild()))
-                child->Command(event.GetId() + kDocShift);
+                child->Command(CommandOf(event.GetId()));
             break;
         case CTransactionFrame::kCmdPrint:
         case CTransactionFrame::kCmdPrintPreview:

@@ -422,6 +422,27 @@ TEST_F(AuthorizeTest, TheHubsApprovalFillsTheForm) {
     EXPECT_EQ(win32::take_tones(), (std::vector<win32::Tone>{{200, 200}}));
 }
 
+TEST_F(AuthorizeTest, TheAnswerIsReadByItsKeysInAnyOrder) {
+    const char* const replies[] = {
+        "KifaRT002011\tAUTH=123456\tSTAT=1\tRSPT=APPROVED 123456\tREFN=000042\t\x1e",
+        "KifaRT002011\trefn=000042\tRSPT=APPROVED 123456\tMRCH=M1\tAUTH=123456\tSTAT=1\x1e",
+        "KifaRT002011\tTYPE=NA\tPANN=4111111111111111\tSEQN=1\tITMN=7\tAUTH=123456"
+        "\tRSPT=APPROVED 123456\tREFN=000042\tSTAT=1\t\x1e",
+    };
+    for (const char* r : replies) {
+        reply = r;
+        CTrxView& view = KeyedSale();
+        view.OnAuthorize();
+        const CTransaction& t = *view.Transaction();
+        EXPECT_EQ(t.Field16(txn::kStatus), kStatusApproved) << r;
+        EXPECT_EQ(view.Field(kAuthCode)->text, "123456") << r;
+        EXPECT_EQ(view.StatusText(), "APPROVED 123456") << r;
+        EXPECT_EQ(S(t.record + txn::kReference), "000042") << r;
+        // Approved: the same sale cannot be sent a second time.
+        EXPECT_FALSE(view.ButtonOf(Button::kAuthorize).enabled) << r;
+    }
+}
+
 TEST_F(AuthorizeTest, NoHubListeningLeavesTheTransactionPending) {
     listener.reset();
     CTrxView& view = KeyedSale();
