@@ -173,6 +173,7 @@ class MsgWorker : public ::testing::TestWithParam<Driver> {
         settings_.read_timeout_seconds = 5;
         settings_.exit_timeout_seconds = 0;
         settings_.toolkit = kit_;
+        HoldClock();
     }
     void TearDown() override {
         setkit::Shutdown(context_, kit_);
@@ -190,6 +191,12 @@ class MsgWorker : public ::testing::TestWithParam<Driver> {
     static void HoldClock() {
         win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
         win32::clock::hold_manual(true);
+    }
+    // The platform clock set and moving by itself: each wait that nothing ends moves it on to
+    // the wait's end at once.
+    static void RunManualClock() {
+        win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+        win32::clock::hold_manual(false);
     }
     // Moves the held clock on a second at a time until `done` holds, the other threads given a
     // turn between the steps (cut short when one of `fds` is ready).
@@ -266,9 +273,11 @@ class MsgWorker : public ::testing::TestWithParam<Driver> {
     }
 
     // One connection to a worker on the slot: the frame sent (none when empty), and the reply's
-    // payload, or "" when the worker closed without one. The worker's result in `result`.
+    // payload, or "" when the worker closed without one. The worker's result in `result`. A
+    // worker that fails before it dispatches pauses on the clock before it closes: with
+    // `early_record` its record of the failure, after which the test moves the held clock on.
     std::string Exchange(const std::string& payload, unsigned* result = nullptr,
-                         jlt::CSocketThreadSlot* on = nullptr) {
+                         jlt::CSocketThreadSlot* on = nullptr, int early_record = 0) {
         jlt::CSocketThreadSlot& slot = on ? *on : slot_;
         JwListeningSocket listener;
         EXPECT_TRUE(listener.Open("127.0.0.1", 0));
@@ -283,6 +292,14 @@ class MsgWorker : public ::testing::TestWithParam<Driver> {
         std::string reply;
         if (!payload.empty()) {
             EXPECT_TRUE(client.bWriteIPC(payload.data(), payload.size()));
+            if (early_record) {
+                const int fd = client.sGetSockID();
+                while (!Logged(early_record)) ::poll(nullptr, 0, 10);
+                StepUntil([fd] {
+                    pollfd p{fd, POLLIN, 0};
+                    return ::poll(&p, 1, 0) == 1;
+                }, {fd});
+            }
             unsigned char* bytes = nullptr;
             unsigned long length = 0;
             if (client.nReadIPC(&bytes, &length, 10) == JwTalkingSocket::kReadDone)
@@ -422,7 +439,7 @@ TEST_P(MsgWorker, RequestsWithoutAMachineAndCaptureChecks) {
     EXPECT_TRUE(Has(Ids(), 649));
     // 40 without its terminal and language does not parse.
     std::string short_info = Payload(*Request(41, {{8, "L"}}));
-    EXPECT_EQ("", Exchange(short_info.replace(4, 4, "0040"), &result));
+    EXPECT_EQ("", Exchange(short_info.replace(4, 4, "0040"), &result, nullptr, 693));
     EXPECT_EQ(1u, result);
     EXPECT_TRUE(Has(Ids(), 693));
 
@@ -975,7 +992,7 @@ TEST_P(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
 }
 
 TEST_P(MsgWorker, NoFrameWithinTheReadTimeout) {
-    win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+    RunManualClock();
     settings_.read_timeout_seconds = 30;
     Records();
     unsigned result = 0;
@@ -1121,8 +1138,6 @@ TEST_P(MsgWorker, TheProgramServesAnOrderUntilTerminated) {
     child.Write(std::string(kPin) + "\n");
     const std::uint16_t port = child.ListeningPort();
     ASSERT_NE(0, port);
-    // The reply is waited for, however long the program takes.
-    HoldClock();
     JwTalkingSocket client("127.0.0.1", port);
     ASSERT_TRUE(client.Open());
     const std::string request = Payload(*Request(48, {{2, "A17"}, {13, "M1"}}));
@@ -1169,7 +1184,7 @@ TEST_P(MsgWorker, TheCaptureLevelDecidesEachRun) {
 }
 
 TEST_P(MsgWorker, TheFirstCaptureIsTheNextOccurrenceOfItsTimeOfDay) {
-    win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+    RunManualClock();
     struct Case {
         std::int64_t hhmm, seconds;
     };
@@ -1207,7 +1222,7 @@ TEST_P(MsgWorker, TheRunLoopStartsTheFirstCaptureOneIntervalAfterTheStart) {
     for (const std::int64_t start_time : {0, 2400}) {
         registry::write_integer(kHive, jlt::kServiceKey, "CaptureStartTime", start_time);
         registry::write_integer(kHive, jlt::kServiceKey, "CaptureLevel", 1);
-        win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+        RunManualClock();
         JwLog log("JLT", 0, nullptr, 0, 0, JwLog::kEventLog);
         log.eSetLogGroup(JwLog::kGroupDebug);
         jlt::CJLTService service(&log);
@@ -1242,7 +1257,7 @@ TEST_P(MsgWorker, WithoutAFreeSlotTheRunLoopLogsEachSecondUntilStopped) {
     registry::write_integer(kHive, jlt::kServiceKey, "MaxSocketThreadsAllowed", 1);
     const std::uint16_t port = FreePort();
     registry::write_integer(kHive, jlt::kServiceKey, "PortNo", port);
-    win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+    RunManualClock();
     JwLog log("JLT", 0, nullptr, 0, 0, JwLog::kEventLog);
     log.eSetLogGroup(JwLog::kGroupDebug);
     jlt::CJLTService service(&log);
@@ -1313,8 +1328,6 @@ TEST_P(MsgWorker, OnlyTheAllowedPeersAreServed) {
     child.Write(std::string(kPin) + "\n");
     const std::uint16_t port = child.ListeningPort();
     ASSERT_NE(0, port);
-    // The close is waited for, however long the program takes.
-    HoldClock();
     JwTalkingSocket client("127.0.0.1", port);
     ASSERT_TRUE(client.Open());
     const std::string request = Payload(*Request(48, {{2, "A17"}, {13, "M1"}}));
@@ -1447,7 +1460,6 @@ class Purchase : public MsgWorker {
   protected:
     void SetUp() override {
         MsgWorker::SetUp();
-        HoldClock();
         db_.ExecuteSQL(
             "INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
             "VALUES ('M1', 'VISA', 'MER-0042')");
