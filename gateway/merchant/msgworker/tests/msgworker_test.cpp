@@ -35,6 +35,7 @@
 #include "setacquirer/set_wallet.h"
 #include "toolkit_error.h"
 #include "win32/clock.h"
+#include "win32/events.h"
 #include "worker.h"
 
 namespace {
@@ -1548,6 +1549,10 @@ class Purchase : public MsgWorker {
     // Runs the request frame through a worker and the test gateway: the reply, and the frame
     // the gateway read.
     std::string Through(const std::string& request, std::string& to_gateway) {
+        // The gateway waits for its connection on the listener's event, which the end of the
+        // exchange sets too: a gateway that polled would take a core from the worker. The
+        // event outlives the listener bound to it.
+        win32::Event accepting(false, false);
         JwListeningSocket gateway;
         EXPECT_TRUE(gateway.Open("127.0.0.1", 0));
         const std::string key = "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion";
@@ -1556,9 +1561,13 @@ class Purchase : public MsgWorker {
         registry::write_integer(kHive, key, "GWay_Send_Retries", 1);
         std::atomic<bool> done{false};
         to_gateway.clear();
+        EXPECT_TRUE(gateway.BindEvent(accepting));
         std::thread peer([&] {
             int accepted = -1;
-            while (accepted < 0 && !done) accepted = gateway.Accept();
+            while (accepted < 0 && !done) {
+                win32::wait_for_one(accepting, win32::kInfinite);
+                accepted = gateway.Accept();
+            }
             if (accepted < 0) return;
             JwTalkingSocket socket(accepted, nullptr);
             setgateway::Request request;
@@ -1572,6 +1581,7 @@ class Purchase : public MsgWorker {
         });
         const std::string reply = Exchange(request);
         done = true;
+        accepting.Set();
         peer.join();
         return reply;
     }
@@ -2964,7 +2974,7 @@ TEST_P(Batches, TwoOpensOfOneBatchAtOnceOpenItOnce) {
             for (std::string line; std::getline(in, line);)
                 arrived = arrived || (IdOf(line) == 699 && !StringsOf(line).empty() &&
                                       StringsOf(line)[0] == "1");
-            std::this_thread::yield();
+            if (!arrived) ::poll(nullptr, 0, 10);
         }
     };
     const auto first = Parse(BatchRequest("1"));
