@@ -16,6 +16,10 @@
 namespace pgsql {
 namespace {
 
+// How long pg_ctl waits for the server to come up or go down: a machine loaded by other builds
+// takes far longer than an idle one, and the wait ends as soon as the server is ready.
+constexpr const char* kStartSeconds = "600";
+
 int FreeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -110,8 +114,13 @@ bool PgServer::Start(const std::string& user, const std::string& password,
         return false;
     }
     std::filesystem::remove(pwfile);
-    port_ = FreeLoopbackPort();
-    if (!RunServer()) return false;
+    // The port is free when looked up, but another program may take it before the server binds
+    // it: then another one.
+    for (int tries = 0;; ++tries) {
+        port_ = FreeLoopbackPort();
+        if (RunServer()) break;
+        if (tries == 4 || error_.find("Address already in use") == std::string::npos) return false;
+    }
     {
         std::ofstream inst(folder_ + "/odbcinst.ini", std::ios::trunc);
         inst << "[PostgreSQL ANSI]\nDescription=PostgreSQL ODBC driver (ANSI)\n"
@@ -140,7 +149,7 @@ bool PgServer::RunServer() {
     const std::string options = "-p " + std::to_string(port_) + " -k " + data +
                                 " -c listen_addresses=127.0.0.1 -c fsync=off";
     if (RunProgram(AsPostgres({std::string(kBinDir) + "/pg_ctl", "-D", data, "-l", data + "/log",
-                               "-w", "-t", "60", "-o", options, "start"}),
+                               "-w", "-t", kStartSeconds, "-o", options, "start"}),
                    output) != 0) {
         std::ifstream log(data + "/log");
         std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
@@ -164,7 +173,7 @@ void PgServer::Stop() {
     if (!running_) return;
     std::string output;
     RunProgram(AsPostgres({std::string(kBinDir) + "/pg_ctl", "-D", folder_ + "/data", "-m", "fast",
-                           "-w", "stop"}),
+                           "-w", "-t", kStartSeconds, "stop"}),
                output);
     running_ = false;
 }

@@ -74,14 +74,23 @@ class PgwySvc : public ServiceFolder {
             message.vWrite(bytes.data(), length);
             ASSERT_TRUE(socket.bWriteIPC(bytes.data(), length));
         }
-        // Sub-message 1 of the answer; "none" when nothing came within the time (on a held
-        // clock, moved on while nothing has come).
-        std::string Answer(int seconds = 20) {
-            if (win32::clock::is_held() && !StepUntilReadable(socket.sGetSockID(), seconds * 1000))
-                return "none";
+        // Sub-message 1 of the answer, waited for with the held clock standing: the service's
+        // answer needs no time to pass, however long its threads take to give it.
+        std::string Answer() {
+            const int fd = socket.sGetSockID();
+            WaitUntil([fd] { return Readable(fd); }, {fd});
+            return Read();
+        }
+        // "none" when nothing has come while the held clock was moved on `seconds`.
+        std::string Answer(int seconds) {
+            if (!StepUntilReadable(socket.sGetSockID(), seconds * 1000)) return "none";
+            return Read();
+        }
+        std::string Read() {
             unsigned char* frame = nullptr;
             unsigned long length = 0;
-            if (socket.nReadIPC(&frame, &length, seconds) != JwTalkingSocket::kReadDone) return "none";
+            // The clock is held: the frame's rest is waited for, never timed out.
+            if (socket.nReadIPC(&frame, &length, 1) != JwTalkingSocket::kReadDone) return "none";
             std::unique_ptr<unsigned char[]> owned(frame);
             CMessage message(pstVersion1);
             message.vRead(reinterpret_cast<const char*>(frame), length);
@@ -152,6 +161,7 @@ TEST_F(PgwySvc, CarriesRequestsOverOwnOrSharedConnections) {
     EXPECT_EQ("ANS:two", merchant.Answer());
     EXPECT_EQ(3, gateway.connections.load());
     merchant.Request("77", "nobody");
+    WaitUntil([&] { return Has(1031, "77"); });
     EXPECT_EQ("none", merchant.Answer(1));
     service.Stop();
     const auto received = gateway.Received();
@@ -208,7 +218,9 @@ TEST_F(PgwySvc, ARefusedGreetingAndASilentGatewayGetNoAnswer) {
         const auto received = silent.Received();
         return std::count(received.begin(), received.end(), "1: set-payment 2 binary r2");
     };
-    // Resent every RetryTimeOut seconds until given up after IncomingMaxTimeOut.
+    // Resent every RetryTimeOut seconds until given up after IncomingMaxTimeOut; the clock
+    // moves once the first copy is out.
+    WaitUntil([&] { return sent() >= 1; });
     for (const int copies : {2, 3}) {
         ASSERT_TRUE(StepUntil([&] { return sent() >= copies; }, {}, 60000)) << copies;
         EXPECT_GE(win32::clock::elapsed_ms() - start, (copies - 1) * 10000) << copies;
@@ -247,9 +259,10 @@ TEST_F(PgwySvc, StatusClassesOfTheGateway) {
         Service service;
         Merchant merchant(service.Port());
         merchant.Request("1", "r");
+        // The status is taken when its record is written; no answer follows it.
+        WaitUntil([&] { return Has(c.id); });
         EXPECT_EQ("none", merchant.Answer(2)) << c.kind;
         service.Stop();
-        EXPECT_TRUE(Has(c.id)) << c.kind;
     }
 }
 
@@ -273,7 +286,9 @@ TEST_F(PgwySvc, AnswersTheGatewaysEchoAndItsClose) {
     Merchant merchant(service.Port());
     merchant.Request("3", "r");
     EXPECT_EQ("r", merchant.Answer());
-    // The close-reply goes when the closing time is over; the gateway then sees the end.
+    // The close-reply goes when the closing time is over (counted from the close's record);
+    // the gateway then sees the end.
+    WaitUntil([&] { return Has(1070); });
     std::vector<pollfd> ended;
     gateway.ended.AddPollFds(ended);
     const std::int64_t start = win32::clock::elapsed_ms();
@@ -304,12 +319,11 @@ TEST_F(PgwySvc, CarriesARequestThroughTheHttpHelper) {
         if (!not_found) {
             EXPECT_EQ("RES:Auth\0Req"s, merchant.Answer());
         } else {
+            // The helper's refusal is recorded; no answer follows it.
+            WaitUntil([&] { return Has(1119, "0") || Has(1119, "1"); });
             EXPECT_EQ("none", merchant.Answer(3));
         }
         service.Stop();
-        if (not_found) {
-            EXPECT_TRUE(Has(1119, "0") || Has(1119, "1"));
-        }
         std::ifstream posted(folder_ / "posted", std::ios::binary);
         EXPECT_EQ("Auth\0Req"s, std::string(std::istreambuf_iterator<char>(posted), {}));
     }

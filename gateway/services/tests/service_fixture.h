@@ -127,6 +127,15 @@ inline bool StepUntil(const std::function<bool()>& done, const std::vector<int>&
     }
 }
 
+// Until `done` holds, the held clock left where it stands: for what the service does without
+// time having to pass (an answer, a record), however long its threads take on a loaded machine.
+// Each turn is cut short as soon as one of `fds` is ready.
+inline void WaitUntil(const std::function<bool()>& done, const std::vector<int>& fds = {}) {
+    std::vector<pollfd> polled;
+    for (int fd : fds) polled.push_back({fd, POLLIN, 0});
+    while (!done()) ::poll(polled.data(), polled.size(), 10);
+}
+
 // Until the descriptor has something to read, the clock moved a second at a time.
 inline bool StepUntilReadable(int fd, std::int64_t limit_ms = 600000) {
     return StepUntil([fd] { return Readable(fd); }, {fd}, limit_ms);

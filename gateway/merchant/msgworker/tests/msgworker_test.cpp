@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -32,6 +35,7 @@
 #include "setacquirer/set_wallet.h"
 #include "toolkit_error.h"
 #include "win32/clock.h"
+#include "win32/events.h"
 #include "worker.h"
 
 namespace {
@@ -170,6 +174,7 @@ class MsgWorker : public ::testing::TestWithParam<Driver> {
         settings_.read_timeout_seconds = 5;
         settings_.exit_timeout_seconds = 0;
         settings_.toolkit = kit_;
+        HoldClock();
     }
     void TearDown() override {
         setkit::Shutdown(context_, kit_);
@@ -181,6 +186,30 @@ class MsgWorker : public ::testing::TestWithParam<Driver> {
         fs::remove_all(folder_);
     }
 
+    // The platform clock set and held: only the test moves it, so that no read of the worker,
+    // of its gateway or of the test's client times out while a loaded machine is slow; a test
+    // that wants a time-out moves the clock past it.
+    static void HoldClock() {
+        win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+        win32::clock::hold_manual(true);
+    }
+    // The platform clock set and moving by itself: each wait that nothing ends moves it on to
+    // the wait's end at once.
+    static void RunManualClock() {
+        win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+        win32::clock::hold_manual(false);
+    }
+    // Moves the held clock on a second at a time until `done` holds, the other threads given a
+    // turn between the steps (cut short when one of `fds` is ready).
+    static void StepUntil(const std::function<bool()>& done, std::vector<int> fds = {}) {
+        std::vector<pollfd> polled;
+        for (int fd : fds) polled.push_back({fd, POLLIN, 0});
+        while (!done()) {
+            ::poll(polled.data(), polled.size(), 10);
+            if (!done()) win32::clock::advance_ms(1000);
+        }
+    }
+
     // Record lines since the last call.
     std::vector<std::string> Records() {
         std::ifstream in(folder_ / "events");
@@ -188,6 +217,15 @@ class MsgWorker : public ::testing::TestWithParam<Driver> {
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         fs::remove(folder_ / "events");
         return lines;
+    }
+    // Whether a record of `id` has been written since the last Records(), which it leaves.
+    bool Logged(int id) {
+        std::ifstream in(folder_ / "events");
+        for (std::string line; std::getline(in, line);)
+            if (line.size() > 12 && std::stoul(line.substr(2, 10), nullptr, 16) ==
+                                        static_cast<unsigned long>(id))
+                return true;
+        return false;
     }
     std::vector<int> Ids() {
         std::vector<int> ids;
@@ -236,9 +274,11 @@ class MsgWorker : public ::testing::TestWithParam<Driver> {
     }
 
     // One connection to a worker on the slot: the frame sent (none when empty), and the reply's
-    // payload, or "" when the worker closed without one. The worker's result in `result`.
+    // payload, or "" when the worker closed without one. The worker's result in `result`. A
+    // worker that fails before it dispatches pauses on the clock before it closes: with
+    // `early_record` its record of the failure, after which the test moves the held clock on.
     std::string Exchange(const std::string& payload, unsigned* result = nullptr,
-                         jlt::CSocketThreadSlot* on = nullptr) {
+                         jlt::CSocketThreadSlot* on = nullptr, int early_record = 0) {
         jlt::CSocketThreadSlot& slot = on ? *on : slot_;
         JwListeningSocket listener;
         EXPECT_TRUE(listener.Open("127.0.0.1", 0));
@@ -253,6 +293,14 @@ class MsgWorker : public ::testing::TestWithParam<Driver> {
         std::string reply;
         if (!payload.empty()) {
             EXPECT_TRUE(client.bWriteIPC(payload.data(), payload.size()));
+            if (early_record) {
+                const int fd = client.sGetSockID();
+                while (!Logged(early_record)) ::poll(nullptr, 0, 10);
+                StepUntil([fd] {
+                    pollfd p{fd, POLLIN, 0};
+                    return ::poll(&p, 1, 0) == 1;
+                }, {fd});
+            }
             unsigned char* bytes = nullptr;
             unsigned long length = 0;
             if (client.nReadIPC(&bytes, &length, 10) == JwTalkingSocket::kReadDone)
@@ -392,7 +440,7 @@ TEST_P(MsgWorker, RequestsWithoutAMachineAndCaptureChecks) {
     EXPECT_TRUE(Has(Ids(), 649));
     // 40 without its terminal and language does not parse.
     std::string short_info = Payload(*Request(41, {{8, "L"}}));
-    EXPECT_EQ("", Exchange(short_info.replace(4, 4, "0040"), &result));
+    EXPECT_EQ("", Exchange(short_info.replace(4, 4, "0040"), &result, nullptr, 693));
     EXPECT_EQ(1u, result);
     EXPECT_TRUE(Has(Ids(), 693));
 
@@ -945,7 +993,7 @@ TEST_P(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
 }
 
 TEST_P(MsgWorker, NoFrameWithinTheReadTimeout) {
-    win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+    RunManualClock();
     settings_.read_timeout_seconds = 30;
     Records();
     unsigned result = 0;
@@ -1002,6 +1050,21 @@ struct Child {
         ::close(in);
         in = -1;
     }
+    // The port of its "listening on" line: it has started its kit and listens. 0 when it ended
+    // first.
+    std::uint16_t ListeningPort() {
+        std::string line;
+        for (char c; ::read(out, &c, 1) == 1;) {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (line.find("listening on") != std::string::npos)
+                return static_cast<std::uint16_t>(std::stoul(line.substr(line.rfind(' ') + 1)));
+            line.clear();
+        }
+        return 0;
+    }
     static std::string ReadAll(int fd) {
         std::string text;
         char buffer[512];
@@ -1021,6 +1084,23 @@ std::uint16_t FreePort() {
     EXPECT_TRUE(probe.Open("127.0.0.1", 0));
     return probe.GetPort();
 }
+
+// A loopback port of the test's own on which nobody listens: bound, never listened on, so that
+// a connection to it is refused and no other program can take it while the test runs.
+struct RefusingPort {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    std::uint16_t port = 0;
+    RefusingPort() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
+        EXPECT_EQ(0, ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length));
+        port = ntohs(address.sin_port);
+    }
+    ~RefusingPort() { ::close(fd); }
+};
 
 TEST_P(MsgWorker, TheProgramRefusesToStartWithoutItsPinOrWithAWrongOne) {
     {
@@ -1055,17 +1135,12 @@ TEST_P(MsgWorker, TheProgramRefusesToStartWithoutItsPinOrWithAWrongOne) {
 // The whole program: the PIN from its standard input, one order registered over TCP, then
 // SIGTERM ends it.
 TEST_P(MsgWorker, TheProgramServesAnOrderUntilTerminated) {
-    const std::uint16_t port = FreePort();
-    registry::write_integer(kHive, jlt::kServiceKey, "PortNo", port);
     Child child({"run"});
     child.Write(std::string(kPin) + "\n");
+    const std::uint16_t port = child.ListeningPort();
+    ASSERT_NE(0, port);
     JwTalkingSocket client("127.0.0.1", port);
-    // Connecting is refused until the kit has started and the port is open.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool connected = false;
-    while (!(connected = client.Open()) && std::chrono::steady_clock::now() < give_up) {
-    }
-    ASSERT_TRUE(connected);
+    ASSERT_TRUE(client.Open());
     const std::string request = Payload(*Request(48, {{2, "A17"}, {13, "M1"}}));
     ASSERT_TRUE(client.bWriteIPC(request.data(), request.size()));
     unsigned char* bytes = nullptr;
@@ -1110,7 +1185,7 @@ TEST_P(MsgWorker, TheCaptureLevelDecidesEachRun) {
 }
 
 TEST_P(MsgWorker, TheFirstCaptureIsTheNextOccurrenceOfItsTimeOfDay) {
-    win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+    RunManualClock();
     struct Case {
         std::int64_t hhmm, seconds;
     };
@@ -1148,7 +1223,7 @@ TEST_P(MsgWorker, TheRunLoopStartsTheFirstCaptureOneIntervalAfterTheStart) {
     for (const std::int64_t start_time : {0, 2400}) {
         registry::write_integer(kHive, jlt::kServiceKey, "CaptureStartTime", start_time);
         registry::write_integer(kHive, jlt::kServiceKey, "CaptureLevel", 1);
-        win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+        RunManualClock();
         JwLog log("JLT", 0, nullptr, 0, 0, JwLog::kEventLog);
         log.eSetLogGroup(JwLog::kGroupDebug);
         jlt::CJLTService service(&log);
@@ -1183,7 +1258,7 @@ TEST_P(MsgWorker, WithoutAFreeSlotTheRunLoopLogsEachSecondUntilStopped) {
     registry::write_integer(kHive, jlt::kServiceKey, "MaxSocketThreadsAllowed", 1);
     const std::uint16_t port = FreePort();
     registry::write_integer(kHive, jlt::kServiceKey, "PortNo", port);
-    win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+    RunManualClock();
     JwLog log("JLT", 0, nullptr, 0, 0, JwLog::kEventLog);
     log.eSetLogGroup(JwLog::kGroupDebug);
     jlt::CJLTService service(&log);
@@ -1249,17 +1324,13 @@ namespace {
 
 // A peer that is not listed is closed on before anything is read from it.
 TEST_P(MsgWorker, OnlyTheAllowedPeersAreServed) {
-    const std::uint16_t port = FreePort();
-    registry::write_integer(kHive, jlt::kServiceKey, "PortNo", port);
     registry::write_string(kHive, jlt::kServiceKey, "AllowedPeers", "10.9.9.9, 10.9.9.10");
     Child child({"run"});
     child.Write(std::string(kPin) + "\n");
+    const std::uint16_t port = child.ListeningPort();
+    ASSERT_NE(0, port);
     JwTalkingSocket client("127.0.0.1", port);
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool connected = false;
-    while (!(connected = client.Open()) && std::chrono::steady_clock::now() < give_up) {
-    }
-    ASSERT_TRUE(connected);
+    ASSERT_TRUE(client.Open());
     const std::string request = Payload(*Request(48, {{2, "A17"}, {13, "M1"}}));
     client.bWriteIPC(request.data(), request.size());
     unsigned char* bytes = nullptr;
@@ -1478,6 +1549,10 @@ class Purchase : public MsgWorker {
     // Runs the request frame through a worker and the test gateway: the reply, and the frame
     // the gateway read.
     std::string Through(const std::string& request, std::string& to_gateway) {
+        // The gateway waits for its connection on the listener's event, which the end of the
+        // exchange sets too: a gateway that polled would take a core from the worker. The
+        // event outlives the listener bound to it.
+        win32::Event accepting(false, false);
         JwListeningSocket gateway;
         EXPECT_TRUE(gateway.Open("127.0.0.1", 0));
         const std::string key = "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion";
@@ -1486,9 +1561,13 @@ class Purchase : public MsgWorker {
         registry::write_integer(kHive, key, "GWay_Send_Retries", 1);
         std::atomic<bool> done{false};
         to_gateway.clear();
+        EXPECT_TRUE(gateway.BindEvent(accepting));
         std::thread peer([&] {
             int accepted = -1;
-            while (accepted < 0 && !done) accepted = gateway.Accept();
+            while (accepted < 0 && !done) {
+                win32::wait_for_one(accepting, win32::kInfinite);
+                accepted = gateway.Accept();
+            }
             if (accepted < 0) return;
             JwTalkingSocket socket(accepted, nullptr);
             setgateway::Request request;
@@ -1502,6 +1581,7 @@ class Purchase : public MsgWorker {
         });
         const std::string reply = Exchange(request);
         done = true;
+        accepting.Set();
         peer.join();
         return reply;
     }
@@ -2505,7 +2585,8 @@ TEST_P(Purchase, ACaptureTheGatewayNeverTakesOrOfTwoAuthorizationsFails) {
     db_.ExecuteSQL("INSERT INTO set_brand (szBrandID, snCapAuthPerCent, snCapPurchPerCent) "
                    "VALUES ('VISA', 10, 10)");
     const std::string key = "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion";
-    registry::write_integer(kHive, key, "PGwyPort", FreePort());
+    const RefusingPort refusing;
+    registry::write_integer(kHive, key, "PGwyPort", refusing.port);
     registry::write_string(kHive, key, "PGwyHost", "127.0.0.1");
     registry::write_integer(kHive, key, "GWay_Send_Retries", 3);
     Records();
@@ -2628,17 +2709,21 @@ TEST_P(Purchase, SetgatewaySeesOneAuthReqForAPReqSentTwice) {
 }
 
 // A gateway that never answers, or answers after the worker stopped waiting, ends the purchase
-// with 46; one that answers late but in time approves it.
+// with 46; one that answers late but in time approves it. The clock is held: the worker's wait
+// ends past its time-out only when the test moves the clock on, once the gateway has read the
+// AuthReq (its line) and, when its answer is to come too late, is stopped until the worker has
+// given up.
 TEST_P(Purchase, SetgatewaySilenceAndLatenessMeetTheWorkersReadTimeout) {
     registry::write_integer(kHive, "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion",
                             "JltReadFromPGwyTimeout", 1);
     const struct {
         std::vector<std::string> args;
+        bool in_time;
         unsigned reply;
     } cases[] = {
-        {{"--silent"}, 46},
-        {{"--late", "2500"}, 46},
-        {{"--late", "200"}, 3},
+        {{"--silent"}, false, 46},
+        {{"--late", "2500"}, false, 46},
+        {{"--late", "200"}, true, 3},
     };
     std::uint8_t n = 0;
     for (const auto& c : cases) {
@@ -2649,8 +2734,22 @@ TEST_P(Purchase, SetgatewaySilenceAndLatenessMeetTheWorkersReadTimeout) {
         purchase_.rrpid.data[0] = static_cast<std::uint8_t>(0x58 + ++n);
         SetGateway gateway(c.args);
         Records();
-        auto reply = Parse(Exchange(Payload(*Request(42, {{1, PReq()}}))));
-        EXPECT_EQ(c.reply, reply->GetMessageA()) << c.args[0];
+        const std::string request = Payload(*Request(42, {{1, PReq()}}));
+        std::string payload;
+        std::thread buyer([&] { payload = Exchange(request); });
+        if (!c.in_time) {
+            std::string line;
+            char ch = 0;
+            while (::read(gateway.child.out, &ch, 1) == 1 && ch != '\n') line += ch;
+            EXPECT_EQ(0u, line.rfind("52 bin=42 AuthReq", 0)) << line;
+            const bool late = c.args[0] == "--late";
+            if (late) ::kill(gateway.child.pid, SIGSTOP);
+            StepUntil([&] { return Logged(581); });
+            if (late) ::kill(gateway.child.pid, SIGCONT);
+        }
+        buyer.join();
+        ASSERT_NE("", payload) << c.args[0];
+        EXPECT_EQ(c.reply, Parse(payload)->GetMessageA()) << c.args[0];
         EXPECT_EQ(c.reply == 46, Has(Ids(), 581)) << c.args[0];
         gateway.Stop();
     }
@@ -2730,6 +2829,7 @@ class Batches : public Purchase {
     void StopGateway() {
         if (!server_.joinable()) return;
         done_ = true;
+        accept_.Set();  // its wait ends only so on a held clock
         server_.join();
         gateway_socket_.Close();
     }
@@ -2874,7 +2974,7 @@ TEST_P(Batches, TwoOpensOfOneBatchAtOnceOpenItOnce) {
             for (std::string line; std::getline(in, line);)
                 arrived = arrived || (IdOf(line) == 699 && !StringsOf(line).empty() &&
                                       StringsOf(line)[0] == "1");
-            std::this_thread::yield();
+            if (!arrived) ::poll(nullptr, 0, 10);
         }
     };
     const auto first = Parse(BatchRequest("1"));
