@@ -127,7 +127,11 @@ inline std::string Xdo(const std::string& arguments) {
 // Waits for the window of that exact title to be shown and gives it the keyboard (a window not
 // yet mapped refuses the focus).
 inline std::string Focus(const std::string& title) {
-    const std::string id = Xdo("search --sync --onlyvisible --name '^" + title + "$'");
+    // The search ends empty when a window goes away in the middle of it (BadWindow, as a closing
+    // dialog does): then it is made again.
+    std::string id;
+    for (int tries = 0; id.empty() && tries < 100; ++tries)
+        id = Xdo("search --sync --onlyvisible --name '^" + title + "$'");
     Xdo("windowfocus --sync " + id);
     return id;
 }

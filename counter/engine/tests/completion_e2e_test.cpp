@@ -78,27 +78,14 @@ TEST_F(CompletionEndToEnd, AMessageUpdateShowsInTheSameLoad) {
     EXPECT_EQ("HELLO AGAIN", MsgText(250));
 }
 
-// A report request "RC" (start date, end date, report device) added to the copy's menu.
+// The sample menu's credit report "RC" (report target, start date, end date).
 struct ReportEndToEnd : CompletionEndToEnd {
     void SetUp() override {
         CompletionEndToEnd::SetUp();
-        Replace("VANDRELL.MNU", "\"END\",\"\"\r\n\"DEBIT CARD\"",
-                "\"REPORT\",\"aSRC REPORT,SDT EDT HRD \"\r\n\"END\",\"\"\r\n\"DEBIT CARD\"");
-        std::ofstream(dir / "VANDRELL.FRM", std::ios::binary | std::ios::app)
-            << "\"SDT\",\"START DATE\",\"0\",\"-1\",\"10\",\"\"\r\n"
-               "\"EDT\",\"END DATE\",\"0\",\"-1\",\"10\",\"\"\r\n"
-               "\"HRD\",\"REPORT DEVICE\",\"0\",\"-1\",\"60\",\"\"\r\n";
         std::ofstream(dir / "VANDRELC.000", std::ios::binary)
             << "\"12-26-2026\"\r\n" + Record("36111111111111", "5.00", "12-26-2026") +
                    Record("36222222224444", "7.50", "12-26-2026") +
                    Record("36333333337777", "9.00", "12-20-2026");  // an older day of the batch
-    }
-    void Replace(const std::string& name, const std::string& from, const std::string& to) {
-        std::string text = Read(name);
-        const auto at = text.find(from);
-        ASSERT_NE(std::string::npos, at) << name;
-        text.replace(at, from.size(), to);
-        std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << text;
     }
     static std::string Quoted(const std::vector<std::string>& items) {
         std::string line;
@@ -125,7 +112,7 @@ struct ReportEndToEnd : CompletionEndToEnd {
 TEST_F(ReportEndToEnd, AReportToAFileOfTheDataDirectoryListsTheBatchWithMaskedAccounts) {
     ASSERT_EQ("", Answer("I1").substr(0, 0));
     const std::string batch = Read("VANDRELC.000");
-    EXPECT_EQ("YOK", Answer("\"RC\",\"12-26-2026\",\"12-26-2026\",\"list.txt\""));
+    EXPECT_EQ("YOK", Answer("\"RC\",\"list.txt\",\"12-26-2026\",\"12-26-2026\""));
     const std::string listing = Read("list.txt");
     const auto lines = Lines(listing);
     ASSERT_FALSE(lines.empty()) << listing;
@@ -162,7 +149,7 @@ TEST_F(ReportEndToEnd, TwoVisaSalesAreListedAsMaskedRowsAndTheReportAnswersOk) {
         << "\"12-26-2026\"\r\n" + Record("4111111111111111", "1.00", "12-26-2026") +
                Record("4111111111111111", "1.00", "12-26-2026");
     ASSERT_EQ("", Answer("I1").substr(0, 0));
-    EXPECT_EQ("YOK", Answer("\"RC\",\"12-26-2026\",\"12-26-2026\",\"list.txt\""));
+    EXPECT_EQ("YOK", Answer("\"RC\",\"list.txt\",\"12-26-2026\",\"12-26-2026\""));
     const std::string listing = Read("list.txt");
     std::size_t rows = 0;
     for (const auto& line : Lines(listing))
@@ -183,7 +170,7 @@ TEST_F(ReportEndToEnd, AReportDeviceOutsideTheDataDirectoryIsRefusedAndNothingIs
          {(outside / "list.txt").string(),
           std::string("../") + outside.filename().string() + "/list.txt"}) {
         const std::string answer =
-            Answer("\"RC\",\"12-26-2026\",\"12-26-2026\",\"" + device + "\"");
+            Answer("\"RC\",\"" + device + "\",\"12-26-2026\",\"12-26-2026\"");
         EXPECT_EQ("NCANNOT OPEN FILE", answer) << device;
         EXPECT_TRUE(std::filesystem::is_empty(outside)) << device;
     }

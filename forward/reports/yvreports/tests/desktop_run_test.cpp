@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "desktop/desktop_program.h"
 #include "yvreports_fixture.h"
 
 namespace {
@@ -100,11 +101,11 @@ class Desktop : public yvreports_test::ReportsTest {
         while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
         return s;
     }
-    // Waits for the window of that exact title and gives it the keyboard (no window manager).
+    // Waits for the window of that exact title to be shown and gives it the keyboard (no window
+    // manager).
     std::string Focus(const std::string& title) {
-        const std::string id = Xdo("search --sync --name '^" + title + "$'");
+        const std::string id = desktop::Focus(title);
         EXPECT_NE("", id) << title << " did not show\n" << said_;
-        if (!id.empty()) Xdo("windowfocus --sync " + id);
         return id;
     }
     static void Keys(const std::string& keys) { Xdo("key --delay 30 " + keys); }

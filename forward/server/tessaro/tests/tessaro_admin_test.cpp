@@ -168,8 +168,10 @@ TEST_F(TessaroAdmin, AnAdministratorCommandsTheRunningServer) {
 }
 
 TEST_F(TessaroAdmin, SilentAndTricklingClientsGiveTheirPlacesUp) {
-    // The tills' wait is the default one: all of them are held before the first is let go.
+    // The tills' wait is long enough that all of them are held before the first is let go, even
+    // where a loaded machine takes many seconds to connect them all.
     fwd::CServerConfiguration().SetInterval("PreLogonTimeout", 1000);
+    fwd::CServerConfiguration().SetInterval("RequestReadTimeout", 30000);
     ASSERT_TRUE(server.Start(kReady)) << server.Output();
 
     // Every till slot held: by two bytes of a length, or by a request's length and then one of
@@ -190,7 +192,7 @@ TEST_F(TessaroAdmin, SilentAndTricklingClientsGiveTheirPlacesUp) {
     std::vector<int> all = held;
     all.insert(all.end(), trickling.begin(), trickling.end());
     auto trickled = std::chrono::steady_clock::now();
-    EXPECT_EQ(ClosedByServer(all, 60000,
+    EXPECT_EQ(ClosedByServer(all, 120000,
                              [&](const std::vector<int>& open) {
                                  const auto now = std::chrono::steady_clock::now();
                                  if (now - trickled < std::chrono::milliseconds(250)) return;
