@@ -97,7 +97,7 @@ int PSource::Initialize() {
                 MakeConnection(code, param);
             },
             kSocketMessage);
-        if (listener_->CreateOnPort(transaction_port_) != kSocketOk) {
+        if (listener_->CreateOnPort(transaction_port_, host_.GetListenBacklog()) != kSocketOk) {
             host_.LogMessage(kEventServerSocket, "PSource::Initialize", kEventError);
             listener_.reset();
             return -1;

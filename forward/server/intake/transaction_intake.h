@@ -46,6 +46,8 @@ class IntakeHost {
     virtual std::int32_t GetSecurity() = 0;
     // How long a request may take to arrive (see kRequestReadTimeoutMs).
     virtual std::int64_t GetRequestReadTimeoutMs() { return kRequestReadTimeoutMs; }
+    // The transaction port's listen queue.
+    virtual int GetListenBacklog() { return kListenBacklog; }
     // The log manager holds a database connection.
     virtual bool DatabaseConnected() = 0;
     // The device that is to carry the record; none when no posport serves it.

@@ -58,6 +58,7 @@ class TessaroParts : public ServerParts,
     std::int64_t GetRequestReadTimeoutMs() override {
         return Config().GetIntervals().request_read_timeout_ms;
     }
+    int GetListenBacklog() override { return Config().GetListenBacklog(); }
     bool DatabaseConnected() override { return connected_; }
     CarrierDevice* ChoosePosportDevice(CTransactionRecord& record) override;
     void QueueTransaction(CarrierDevice& device,
