@@ -120,6 +120,31 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
                            "from SETTLEMENT"));
 }
 
+// The demonstration posport leaves a reversal and an adjustment unanswered: status 1, which has
+// no text of its own in the client's table, and a single row each.
+TEST_F(Tessaro, AReversalAndAnAdjustmentAreAnsweredOneAndLoggedOnce) {
+    using W = fwd::WireField;
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    const auto purchase = Purchase(server.Port(), "4111111111111111", "1234");
+    ASSERT_TRUE(purchase && purchase->status == 0) << server.Output();
+    for (const std::int32_t code : {23, 45}) {
+        const auto reply = Send(server.Port(), code,
+                                {{W::kMerchantNumber, "999999999911"},
+                                 {W::kStoreNumber, "0011"},
+                                 {W::kParentSequenceNumber, purchase->sequence},
+                                 {W::kPurchaseAmount, "1234"}});
+        ASSERT_TRUE(reply) << code;
+        EXPECT_EQ(1, reply->status) << code;
+        EXPECT_EQ(std::to_string(code) + "|1\n",
+                  server.Query("select TRANSACTION_CODE, count(*) from YV_TRANSACTION where "
+                               "TESSARO_SEQUENCE_NUMBER = '" +
+                               reply->sequence + "'"))
+            << code;
+    }
+    EXPECT_EQ("3\n", server.Query("select count(*) from YV_TRANSACTION"));
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+}
+
 TEST_F(Tessaro, ADatabaseWithoutItsTablesTakesNoTransactionAndSaysWhichAreMissing) {
     ASSERT_TRUE(server.Change("drop table YV_TRANSACTION"));
     ASSERT_TRUE(server.Change("drop table SETTLEMENT"));
