@@ -29,7 +29,7 @@ const std::vector<EventMessage>& EventMessages() {
         {kEventSqlExecute, "Database SQL Execute error.  Please see tessaro.log"},
         {kEventDatabaseSize, "Unable to read database size parameter"},
         {kEventNoWinsock, "Failure to startup WinSock subsystem"},
-        {kEventNoServerSocket, "Failure to create server socket"},
+        {kEventNoServerSocket, "Failure to create server socket%nPort: %1%nReason: %2"},
         {kEventMerchantMapping, "Syntax error in merchant mapping for POSPort"},
         {kEventDatabaseLost, "Tessaro lost connection to Database"},
         {kEventReloadStatements, "Tessaro failed to reload Failed SQL Stmt file"},

@@ -114,6 +114,18 @@ int TessaroParts::DatabaseLogin() {
     return result;
 }
 
+int TessaroParts::InitializeSource() {
+    const int result = source_->Initialize();
+    if (result == -1 && !source_->ListenFailure().empty()) {
+        std::fprintf(stderr,
+                     "Tessaro Server: cannot listen on the transaction %s: no transactions are "
+                     "taken\n",
+                     source_->ListenFailure().c_str());
+        std::fflush(stderr);
+    }
+    return result;
+}
+
 // On the database thread: the kept statements a second apart on the platform clock; whatever is
 // logged meanwhile waits behind them.
 void TessaroParts::ReplayKept() {

@@ -35,7 +35,8 @@ class TessaroParts : public ServerParts,
     // ServerParts
     void Create(PROCESS_MANAGER& server) override;
     int DatabaseLogin() override;
-    int InitializeSource() override { return source_->Initialize(); }
+    // A transaction port it cannot listen on is named on standard error too.
+    int InitializeSource() override;
     void CompleteTransaction(std::unique_ptr<CTransactionRecord> record) override;
     bool DatabaseConnected() const override { return connected_; }
     // A worker's event gets its message row too while the database log is there.

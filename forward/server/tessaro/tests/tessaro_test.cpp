@@ -1,7 +1,11 @@
 // The server program as a client and an operator meet it: started as a child on loopback with
 // its own registry and database, spoken to over its transaction port, stopped by signal.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -158,6 +162,28 @@ TEST_F(Tessaro, ADatabaseWithoutItsTablesTakesNoTransactionAndSaysWhichAreMissin
     EXPECT_TRUE(!purchase || purchase->status != 0) << "approved without a row";
     EXPECT_EQ(std::string::npos, server.Output().find(kReady));
     EXPECT_EQ(0, server.Stop()) << server.Output();
+}
+
+TEST_F(Tessaro, ATakenTransactionPortIsNamedWithItsReasonAndTheServerWaitsInItsErrorState) {
+    const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(taken, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(server.Port()));
+    ASSERT_EQ(0, ::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, ::listen(taken, 1));
+    const std::string port = std::to_string(server.Port());
+    const std::string line = "cannot listen on the transaction port " + port +
+                             ": Address already in use: no transactions are taken";
+    EXPECT_TRUE(server.Start(line)) << server.Output();
+    EXPECT_NE(std::string::npos,
+              server.Events().find("E 0xE0001395 Failure to create server socket\\nPort: " + port +
+                                   "\\nReason: Address already in use"))
+        << server.Events();
+    EXPECT_TRUE(server.Running());
+    EXPECT_EQ(std::string::npos, server.Output().find(kReady));
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+    ::close(taken);
 }
 
 // Production mode: the posport's serial line runs to a simulated processor on COM1.
