@@ -98,6 +98,8 @@ class PROCESS_MANAGER : public ServiceApplication {
     virtual void CloseBatches();
 
     int GetState() const { return state_; }
+    // A stop was asked for (a restart closes the same way without it).
+    bool StopRequested() const { return stop_flag_; }
     int GetReportedState() const;
     std::int32_t GetMode() const { return mode_; }
     std::int32_t GetCurrentPaymentPipe() const { return current_pipe_; }

@@ -116,8 +116,18 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
     expected[7] = 10;
     EXPECT_EQ(expected, fwd::UnscrambleBuffer(*body));
 
-    // The stop closes and settles the store's batch first.
+    // The stop closes and settles the store's batch first, and says so as it goes.
     EXPECT_EQ(0, server.Stop()) << server.Output();
+    const std::string output = server.Output();
+    std::size_t at = 0;
+    for (const char* line :
+         {"Tessaro Server: stopping: new transactions are refused",
+          "Tessaro Server: stopping: the stores' batches are closed and settled: 0 of 1 done\n",
+          "Tessaro Server: stopping: the stores' batches are closed and settled: 1 of 1 done\n",
+          "Tessaro Server: stopped\n"}) {
+        at = output.find(line, at);
+        EXPECT_NE(std::string::npos, at) << line << "\n" << output;
+    }
     EXPECT_EQ("001|0|1001|00|021|GB|ACCEPTED 00021||NULL\n",
               server.Query("select SERVER_ID, POSPORT_ID, BATCH_ID, RESPONSE_CODE, CDC_BATCH_ID, "
                            "CDC_RESPONSE_CODE, CDC_RESPONSE_MESSAGE, MERCHANT_NUM, SUMMARIZED "
