@@ -216,7 +216,7 @@ RUN_FORWARD_PURCHASE ?= YVActivePurchase 25 'StoreName=$(RUN_FORWARD_STORE)' \
   AccountNumber=4111111111111111 ExpirationDate=1228 PurchaseAmount=1234
 run-forward: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/release -j $(JOBS) --target Tessaro YVCLNT32 yvclnt_driver regtool \
+	cmake --build build/release -j $(JOBS) --target Tessaro DBTOOL YVCLNT32 yvclnt_driver regtool \
 	  zov-forward-db
 	@ZOV_BOXES=stderr PURCHASE="$(RUN_FORWARD_PURCHASE)" \
 	  testing/forward_session.sh build/release '$(RUN_FORWARD_STORE)' run-forward \
@@ -230,7 +230,7 @@ run-forward: deps
 # cannot open its window, and the target says so instead of starting it.
 run-teller: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/release -j $(JOBS) --target Tessaro YVCLNT32 YVCLIENT StoreDesk regtool \
+	cmake --build build/release -j $(JOBS) --target Tessaro DBTOOL YVCLNT32 YVCLIENT StoreDesk regtool \
 	  zov-forward-db
 	@testing/forward_session.sh build/release '$(RUN_FORWARD_STORE)' run-teller \
 	  '[ -f ppaddr.ini ] || printf "[TransactionTypes]\r\nPassive Authorization=1\r\nOffline Purchase=1\r\nPassive Reversal=1\r\nReturn=1\r\nActive Purchase=1\r\n[Options]\r\nAutomatic Resize Window=1\r\n" > ppaddr.ini; \

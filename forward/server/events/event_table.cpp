@@ -7,7 +7,7 @@ namespace fwd {
 const std::vector<EventMessage>& EventMessages() {
     static const std::vector<EventMessage> messages = {
         {kEventCapacity, "Database reaching capacity, please reduce storage"},
-        {kEventNoDbTool, "Could not create dbtool.exe"},
+        {kEventNoDbTool, "Could not create dbtool.exe%nTried: %1"},
         {kEventInvalidMerchant,
          "A transaction was received with an invalid merchant/store number.%nMerchant Number: "
          "%1%nStore Number:%2%nSource IP Address: %3"},

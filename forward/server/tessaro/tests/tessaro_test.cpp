@@ -95,10 +95,13 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
     const auto unknown = Purchase(server.Port(), "4111111111111111", "1234", "999999999999");
     ASSERT_TRUE(unknown);
     EXPECT_EQ(11, unknown->status);
-    // No database utility lies beside the server in the build: W1002 first.
+    // The folder's database utility is not there: W1002 first, naming it.
     EXPECT_EQ("W1002|[PROCESS_MANAGER:RunDBTool]\n"
               "W1003|[PosportManager:ChoosePosportDevice:ReturnPtr]\n",
               server.Query("select CODE, LOCATION from MESSAGE"));
+    EXPECT_NE(std::string::npos, server.Events().find("W 0xA00003EA Could not create dbtool.exe\\n"
+                                                      "Tried: " + server.Folder() + "/DBTOOL\n"))
+        << server.Events();
     EXPECT_NE(std::string::npos,
               server.Events().find("W 0xA00003EB A transaction was received with an invalid "
                                    "merchant/store number.\\nMerchant Number: 999999999999"))
@@ -171,6 +174,19 @@ TEST_F(Tessaro, ADatabaseWithoutItsTablesTakesNoTransactionAndSaysWhichAreMissin
     const auto purchase = Purchase(server.Port(), "4111111111111111", "1234");
     EXPECT_TRUE(!purchase || purchase->status != 0) << "approved without a row";
     EXPECT_EQ(std::string::npos, server.Output().find(kReady));
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+}
+
+// Unset, the utility is the one the build makes; its check rewrites DB_STATUS from the rows.
+TEST_F(Tessaro, WithoutASettingTheServerRunsTheBuildsDatabaseUtility) {
+    fwd::CServerConfiguration config;
+    ASSERT_EQ(1, config.SetServerText("", "DBToolPath", ""));
+    ASSERT_TRUE(server.Change("update DB_STATUS set TOTAL_TRANSACTIONS = 7, OLDEST_TRANSACTION = 7"));
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    const auto rewritten = [&] { return server.Query("select * from DB_STATUS") != "7|7\n"; };
+    ASSERT_TRUE(server.WaitForFiles(rewritten)) << server.Output();
+    EXPECT_EQ("0.0|0.0\n", server.Query("select * from DB_STATUS"));
+    EXPECT_EQ("", server.Query("select CODE from MESSAGE where CODE = 'W1002'"));
     EXPECT_EQ(0, server.Stop()) << server.Output();
 }
 
