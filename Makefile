@@ -39,7 +39,7 @@ run-sslpay: deps
 	  build/release/sslpay/libmirlopc.so build/release/testing/payservice/zov-payservice \
 	  testing/setpki/tls-ca.pem
 
-.PHONY: test run run-clean run-certdesk run-gateway run-hub run-hub-engine run-client run-forward run-teller run-admin run-securelib run-posserver run-setup run-sslpay bench release fuzz fuzz-build deps clean
+.PHONY: test run run-clean run-certdesk run-gateway run-hub run-hub-engine run-client run-forward run-forward-server run-teller run-admin run-securelib run-posserver run-setup run-sslpay bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
@@ -224,6 +224,15 @@ run-forward: deps
 	   ../testing/yvclnt_driver/yvclnt_driver "$$@" | sed "s/^/  /"; \
 	   echo "row in YV_TRANSACTION:"; \
 	   ../testing/forward_db/zov-forward-db $$PWD rows 1 | sed "s/^/  /"'
+
+# The server as run-forward starts it, on the same folder, kept in the foreground for the user's
+# own tills (the demonstration store on the port it names) until Ctrl-C, which stops it as
+# SIGTERM does: its batches settled first, the progress shown.
+run-forward-server: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS) --target Tessaro DBTOOL YVCLNT32 yvclnt_driver regtool \
+	  zov-forward-db
+	@testing/forward_session.sh build/release '$(RUN_FORWARD_STORE)' run-forward-server ''
 
 # The teller YVCLIENT against the server as run-forward starts it, on the same folder: the store
 # list names the started server for the demonstration store; without a display the program

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -210,6 +211,53 @@ TEST_F(Tessaro, ATakenTransactionPortIsNamedWithItsReasonAndTheServerWaitsInItsE
     EXPECT_EQ(std::string::npos, server.Output().find(kReady));
     EXPECT_EQ(0, server.Stop()) << server.Output();
     ::close(taken);
+}
+
+// The run targets' session script with no command: the server stays in the foreground, its
+// output shown, taking a till's purchases until SIGTERM, and the stop's progress is shown too.
+TEST_F(Tessaro, TheSessionScriptWithoutACommandKeepsTheServerInTheForeground) {
+    namespace fs = std::filesystem;
+    // A build tree of links, its run folder configured before the script lays out the rest.
+    const fs::path build = server.Folder() + "/build";
+    for (const auto& [link, target] :
+         {std::pair<std::string, std::string>{"forward/server/tessaro/Tessaro", TESSARO_PROGRAM},
+          {"testing/forward_db/zov-forward-db", FORWARD_DB},
+          {"testing/regtool/regtool", REGTOOL}}) {
+        fs::create_directories((build / link).parent_path());
+        fs::create_symlink(target, build / link);
+    }
+    fs::create_directories(build / "run-forward/registry");
+    const std::string own_registry = server.Folder() + "/registry";
+    ::setenv("ZOV_REGISTRY_ROOT", (build / "run-forward/registry").c_str(), 1);
+    {
+        fwd::CServerConfiguration config;
+        config.EnsureDefaults();
+        config.SetTransactionPort(server.Port());
+        config.SetAdminPort(forward_server::FreeLoopbackPort());
+        config.SetServerText("", "DBToolPath", (build / "none").string());
+        for (const char* name : {"SettleInquiry", "SettlementStep", "ReleaseSettled",
+                                 "ControllerFirstStep", "ControllerStep", "PipeCheckStep",
+                                 "StartStep", "Step", "StartDevicesPause"})
+            config.SetInterval(name, 200);
+    }
+    ::setenv("ZOV_REGISTRY_ROOT", own_registry.c_str(), 1);
+    forward_server::ServerChild session{"/bin/sh"};
+    const std::string port = std::to_string(server.Port());
+    ASSERT_TRUE(session.Start("taking transactions on port " + port,
+                              {FORWARD_SESSION, build.string(), "Demonstration Store",
+                               "run-forward-server", ""}))
+        << session.Output();
+    const auto purchase = Purchase(server.Port(), "4111111111111111", "1234");
+    ASSERT_TRUE(purchase) << session.Output();
+    EXPECT_EQ(0, purchase->status);
+    EXPECT_TRUE(session.Running());
+    EXPECT_EQ(0, session.Stop()) << session.Output();
+    const std::string output = session.Output();
+    EXPECT_NE(std::string::npos,
+              output.find("Tessaro Server: stopping: the stores' batches are closed and settled: "
+                          "1 of 1 done\nTessaro Server: stopped\n"))
+        << output;
+    EXPECT_NE(std::string::npos, output.find("Tessaro -debug ended with exit status 0\n")) << output;
 }
 
 // Production mode: the posport's serial line runs to a simulated processor on COM1.
