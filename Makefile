@@ -39,7 +39,7 @@ run-sslpay: deps
 	  build/release/sslpay/libmirlopc.so build/release/testing/payservice/zov-payservice \
 	  testing/setpki/tls-ca.pem
 
-.PHONY: test run run-clean run-certdesk run-gateway run-hub run-hub-engine run-client run-forward run-teller run-admin run-securelib run-posserver run-setup run-sslpay bench release fuzz fuzz-build deps clean
+.PHONY: test run run-clean run-certdesk run-gateway run-hub run-hub-engine run-client run-forward run-forward-server run-teller run-admin run-securelib run-posserver run-setup run-sslpay bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
@@ -216,7 +216,7 @@ RUN_FORWARD_PURCHASE ?= YVActivePurchase 25 'StoreName=$(RUN_FORWARD_STORE)' \
   AccountNumber=4111111111111111 ExpirationDate=1228 PurchaseAmount=1234
 run-forward: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/release -j $(JOBS) --target Tessaro YVCLNT32 yvclnt_driver regtool \
+	cmake --build build/release -j $(JOBS) --target Tessaro DBTOOL YVCLNT32 yvclnt_driver regtool \
 	  zov-forward-db
 	@ZOV_BOXES=stderr PURCHASE="$(RUN_FORWARD_PURCHASE)" \
 	  testing/forward_session.sh build/release '$(RUN_FORWARD_STORE)' run-forward \
@@ -225,12 +225,21 @@ run-forward: deps
 	   echo "row in YV_TRANSACTION:"; \
 	   ../testing/forward_db/zov-forward-db $$PWD rows 1 | sed "s/^/  /"'
 
+# The server as run-forward starts it, on the same folder, kept in the foreground for the user's
+# own tills (the demonstration store on the port it names) until Ctrl-C, which stops it as
+# SIGTERM does: its batches settled first, the progress shown.
+run-forward-server: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS) --target Tessaro DBTOOL YVCLNT32 yvclnt_driver regtool \
+	  zov-forward-db
+	@testing/forward_session.sh build/release '$(RUN_FORWARD_STORE)' run-forward-server ''
+
 # The teller YVCLIENT against the server as run-forward starts it, on the same folder: the store
 # list names the started server for the demonstration store; without a display the program
 # cannot open its window, and the target says so instead of starting it.
 run-teller: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/release -j $(JOBS) --target Tessaro YVCLNT32 YVCLIENT StoreDesk regtool \
+	cmake --build build/release -j $(JOBS) --target Tessaro DBTOOL YVCLNT32 YVCLIENT StoreDesk regtool \
 	  zov-forward-db
 	@testing/forward_session.sh build/release '$(RUN_FORWARD_STORE)' run-teller \
 	  '[ -f ppaddr.ini ] || printf "[TransactionTypes]\r\nPassive Authorization=1\r\nOffline Purchase=1\r\nPassive Reversal=1\r\nReturn=1\r\nActive Purchase=1\r\n[Options]\r\nAutomatic Resize Window=1\r\n" > ppaddr.ini; \

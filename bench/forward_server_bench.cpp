@@ -44,14 +44,16 @@ constexpr int kPurchasesPerClient = 20;
 // The demonstration device hands one transaction to its processor every 200 ms.
 constexpr double kDevicePerSecond = 5.0;
 
-// The one server of the run: a new one when the number of posports changes.
-forward_server::ServerChild& Server(int posports) {
+// The one server of the run: a new one when the number of posports or the listen backlog
+// changes.
+forward_server::ServerChild& Server(int posports, int backlog = fwd::kListenBacklog) {
     static std::unique_ptr<forward_server::ServerChild> server;
-    static int current = -1;
-    if (current != posports) {
+    static std::pair<int, int> current{-1, -1};
+    if (current != std::pair{posports, backlog}) {
         server.reset();
         server = std::make_unique<forward_server::ServerChild>(TESSARO_PROGRAM);
         fwd::CServerConfiguration config;
+        config.SetListenBacklog(backlog);
         for (int i = 1; i < posports; ++i) {
             const long p = config.AddPosport();
             config.SetPosportText(p, "PosportName", "Bench Posport");
@@ -61,7 +63,7 @@ forward_server::ServerChild& Server(int posports) {
             std::fprintf(stderr, "the server did not start:\n%s\n", server->Output().c_str());
             std::abort();
         }
-        current = posports;
+        current = {posports, backlog};
     }
     return *server;
 }
@@ -69,9 +71,9 @@ forward_server::ServerChild& Server(int posports) {
 // Echoes every frame it reads on the connection it came on, on a loop of its own.
 class EchoServer {
   public:
-    EchoServer() : acceptor_(loop_) {
-        loop_.Call([this] {
-            acceptor_.Listen("0", 128);
+    explicit EchoServer(int backlog) : acceptor_(loop_) {
+        loop_.Call([this, backlog] {
+            acceptor_.Listen("0", backlog);
             WaitPending();
         });
     }
@@ -252,10 +254,11 @@ void Report(benchmark::State& state, std::vector<double>& latencies, int lost, i
     state.SkipWithError(why.c_str());
 }
 
+// Clients, then the transaction port's listen backlog: the server's 5 and a larger 128.
 void BM_ForwardBeginSession(benchmark::State& state) {
     zov::bench::AgainstFloor(state, "BM_ForwardEchoFloor", "2x");
     const int clients = static_cast<int>(state.range(0));
-    auto& server = Server(1);
+    auto& server = Server(1, static_cast<int>(state.range(1)));
     const auto frame = Request(11000);
     std::vector<double> latencies;
     int lost = 0;
@@ -268,15 +271,13 @@ void BM_ForwardBeginSession(benchmark::State& state) {
     Report(state, latencies, lost, clients * kSessionsPerClient);
 }
 BENCHMARK(BM_ForwardBeginSession)
-    ->Arg(1)
-    ->Arg(16)
-    ->Arg(64)
+    ->ArgsProduct({{1, 16, 64}, {5, 128}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_ForwardEchoFloor(benchmark::State& state) {
     const int clients = static_cast<int>(state.range(0));
-    EchoServer echo;
+    EchoServer echo(static_cast<int>(state.range(1)));
     const auto frame = Request(11000);
     std::vector<double> latencies;
     int lost = 0;
@@ -288,9 +289,7 @@ void BM_ForwardEchoFloor(benchmark::State& state) {
     Report(state, latencies, lost, clients * kSessionsPerClient);
 }
 BENCHMARK(BM_ForwardEchoFloor)
-    ->Arg(1)
-    ->Arg(16)
-    ->Arg(64)
+    ->ArgsProduct({{1, 16, 64}, {5, 128}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

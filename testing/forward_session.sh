@@ -6,7 +6,9 @@
 # waits for it to take transactions, lists it for STORE_NAME (the demonstration merchant and store)
 # on the port it took, runs COMMAND with sh in the folder (PORT set to that port, the folder's
 # environment exported), then ends the server with SIGTERM. NAME is the target shown in messages.
-# The exit status is COMMAND's when it fails, else the server's.
+# The exit status is COMMAND's when it fails, else the server's. An empty COMMAND keeps the server
+# in the foreground for the user's own tills, its output shown, until Ctrl-C or SIGTERM; the
+# stop's progress is shown to its end.
 set -u
 build=$1 store_name=$2 name=$3 command=$4
 ready='Tessaro Server: Processing Transactions'
@@ -29,7 +31,8 @@ while [ $i -lt 1200 ]; do
   sleep 0.1
   i=$((i + 1))
 done
-cat tessaro.out
+shown=$(wc -c < tessaro.out)
+head -c "$shown" tessaro.out
 grep -q "$ready" tessaro.out || { echo "make $name: Tessaro did not start"; exit 1; }
 port=$(sed -n "s/.*$ready on port \([0-9]*\).*/\1/p" tessaro.out | head -1)
 store="SOFTWARE\\Tessaro\\Store Information\\$store_name"
@@ -38,6 +41,26 @@ $regtool set HKLM "$store" "Merchant Number" sz 999999999911 &&
   $regtool set HKLM "$store" "Store Number" sz 0011 &&
   $regtool set HKLM "$store" "Server Address" sz 127.0.0.1 &&
   $regtool set HKLM "$store" "Server Port" dword "$port" || exit 1
+if [ -z "$command" ]; then
+  echo "make $name: Tessaro runs in $PWD, taking transactions on port $port for \"$store_name\" (merchant 999999999911, store 0011); Ctrl-C or SIGTERM stops it"
+  # Started in the background of a shell without job control, the server and tail ignore the
+  # terminal's Ctrl-C: the trap stops the server, and tail shows the stop until it ends.
+  trap 'kill -TERM "$server" 2>/dev/null' INT TERM
+  tail -c +$((shown + 1)) -f --pid="$server" tessaro.out &
+  tailer=$!
+  while kill -0 "$server" 2>/dev/null; do
+    wait "$server"
+    status=$?
+  done
+  # A wait cut short by the trap leaves the status to a wait that finds the server ended.
+  wait "$server" 2>/dev/null
+  again=$?
+  [ $again -ne 127 ] && status=$again
+  wait "$tailer" 2>/dev/null
+  trap - EXIT
+  echo "Tessaro -debug ended with exit status $status"
+  exit $status
+fi
 PORT=$port sh -c "$command"
 result=$?
 kill -TERM "$server"

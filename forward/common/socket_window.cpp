@@ -49,11 +49,11 @@ void CSocketWnd::Notify(std::uintptr_t code, std::intptr_t param) {
     });
 }
 
-int CSocketWnd::Create(std::string_view port_or_service) {
+int CSocketWnd::Create(std::string_view port_or_service, int backlog) {
     if (IsOpen()) return kSocketWrongState;
     Reset(true);
     acceptor_ = std::make_unique<net::Acceptor>(loop_);
-    if (auto error = acceptor_->Listen(port_or_service, 5)) {
+    if (auto error = acceptor_->Listen(port_or_service, backlog)) {
         last_error_ = error.value();
         Reset(false);
         return kSocketFailed;
@@ -63,9 +63,9 @@ int CSocketWnd::Create(std::string_view port_or_service) {
     return kSocketOk;
 }
 
-int CSocketWnd::CreateOnPort(int port) {
+int CSocketWnd::CreateOnPort(int port, int backlog) {
     if (port <= 0) return kSocketWrongState;
-    return Create(std::to_string(port));
+    return Create(std::to_string(port), backlog);
 }
 
 // One wait at a time: an owner that takes every waiting connection on one notification would

@@ -32,6 +32,9 @@ inline constexpr std::uintptr_t kFrameSent = 1, kFrameSendFailed = 2, kFrameRece
                                 kFrameReceiveFailed = 4, kConnectionPending = 5,
                                 kConnectionMade = 6, kConnectionClosed = 7, kConnectionRefused = 8;
 
+// The listen queue a socket window has unless its owner asks for another.
+inline constexpr int kListenBacklog = 5;
+
 // Result codes: success, no memory, a socket call failed (its error kept), and a call that does
 // not fit the socket's state.
 inline constexpr int kSocketOk = 0, kSocketNoMemory = 1, kSocketFailed = 2, kSocketWrongState = 3;
@@ -65,9 +68,10 @@ class CSocketWnd {
     ~CSocketWnd();
 
     void Reset(bool clear_error);
-    // A listening socket on a decimal port or a TCP service name.
-    int Create(std::string_view port_or_service);
-    int CreateOnPort(int port);
+    // A listening socket on a decimal port or a TCP service name, with room for `backlog`
+    // connections not yet taken.
+    int Create(std::string_view port_or_service, int backlog = kListenBacklog);
+    int CreateOnPort(int port, int backlog = kListenBacklog);
     // Takes a waiting connection into the target, which must be closed; it posts code 6 to the
     // target's owner and starts reading. Listening is resumed whether or not one was taken. When
     // none was waiting the call fails with last_error() EWOULDBLOCK; code 5 comes once for

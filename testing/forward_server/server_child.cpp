@@ -60,6 +60,9 @@ ServerChild::ServerChild(std::string program) : program_(std::move(program)) {
     port_ = FreeLoopbackPort();
     config.SetTransactionPort(port_);
     config.SetAdminPort(FreeLoopbackPort());
+    // The build's database utility would be found and run on the test's database: a test that
+    // wants it names it.
+    config.SetServerText("", "DBToolPath", folder_ + "/DBTOOL");
     // The child runs on the real clock: short steps keep a start and a stop within a second or
     // two.
     for (const auto& [name, ms] : {std::pair{"SettleInquiry", 500}, {"SettlementStep", 200},

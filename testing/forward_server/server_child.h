@@ -19,7 +19,8 @@ namespace forward_server {
 class ServerChild {
   public:
     // Lays the folder out: the configuration's defaults (the demonstration store and posport)
-    // with the transaction port moved to a free one.
+    // with the transaction port moved to a free one and "DBToolPath" naming a missing
+    // Folder()/DBTOOL.
     explicit ServerChild(std::string program);
     ServerChild(const ServerChild&) = delete;
     ServerChild& operator=(const ServerChild&) = delete;

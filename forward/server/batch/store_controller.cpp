@@ -228,6 +228,12 @@ void StoreManager::OpenFirstBatches() {
     for (auto& controller : controllers_) controller->OpenFirstBatches();
 }
 
+std::size_t StoreManager::GetClosedCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(controllers_.begin(), controllers_.end(),
+                      [](const auto& c) { return c->GetState() == kControllerClosed; }));
+}
+
 int StoreManager::GetStatus() {
     const auto all = [this](int state) {
         return std::all_of(controllers_.begin(), controllers_.end(),

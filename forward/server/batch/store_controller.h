@@ -87,6 +87,8 @@ class StoreManager : public BatchDirectory {
     int GetStatus();
     void CloseAll();
     std::size_t GetControllerCount() const { return controllers_.size(); }
+    // The controllers whose batches are closed and settled.
+    std::size_t GetClosedCount() const;
 
     // BatchDirectory
     std::int32_t CurrentBatchId(long store, int posport) override;

@@ -323,4 +323,9 @@ ServerIntervals CServerConfiguration::GetIntervals() {
     return out;
 }
 
+std::int32_t CServerConfiguration::GetListenBacklog() {
+    const std::int32_t backlog = Root("ListenBacklog");
+    return backlog > 0 ? backlog : kListenBacklog;
+}
+
 }  // namespace fwd

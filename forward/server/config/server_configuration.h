@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/registry_access.h"
+#include "common/socket_window.h"
 #include "events/event_table.h"
 
 namespace fwd {
@@ -130,6 +131,10 @@ class CServerConfiguration {
     }
     bool HasSequenceNumber() { return !GetSequenceNumber().empty(); }
     ServerIntervals GetIntervals();
+    // The transaction port's listen queue: "ListenBacklog" when set above zero, else
+    // kListenBacklog.
+    std::int32_t GetListenBacklog();
+    int SetListenBacklog(std::int32_t v) { return SetRoot("ListenBacklog", v); }
     // A server value by its key under the root ("" for the root itself) and its name.
     std::int32_t GetServerNumber(std::string_view key, std::string_view name) {
         return root_.GetDWord(key, name);

@@ -7,7 +7,7 @@ namespace fwd {
 const std::vector<EventMessage>& EventMessages() {
     static const std::vector<EventMessage> messages = {
         {kEventCapacity, "Database reaching capacity, please reduce storage"},
-        {kEventNoDbTool, "Could not create dbtool.exe"},
+        {kEventNoDbTool, "Could not create dbtool.exe%nTried: %1"},
         {kEventInvalidMerchant,
          "A transaction was received with an invalid merchant/store number.%nMerchant Number: "
          "%1%nStore Number:%2%nSource IP Address: %3"},
@@ -29,7 +29,7 @@ const std::vector<EventMessage>& EventMessages() {
         {kEventSqlExecute, "Database SQL Execute error.  Please see tessaro.log"},
         {kEventDatabaseSize, "Unable to read database size parameter"},
         {kEventNoWinsock, "Failure to startup WinSock subsystem"},
-        {kEventNoServerSocket, "Failure to create server socket"},
+        {kEventNoServerSocket, "Failure to create server socket%nPort: %1%nReason: %2"},
         {kEventMerchantMapping, "Syntax error in merchant mapping for POSPort"},
         {kEventDatabaseLost, "Tessaro lost connection to Database"},
         {kEventReloadStatements, "Tessaro failed to reload Failed SQL Stmt file"},

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "intake/fixed_form.h"
 #include "intake/record_conversion.h"
@@ -97,12 +98,18 @@ int PSource::Initialize() {
                 MakeConnection(code, param);
             },
             kSocketMessage);
-        if (listener_->CreateOnPort(transaction_port_) != kSocketOk) {
-            host_.LogMessage(kEventServerSocket, "PSource::Initialize", kEventError);
+        if (listener_->CreateOnPort(transaction_port_, host_.GetListenBacklog()) != kSocketOk) {
+            const int error = listener_->last_error();
+            const std::string reason =
+                error ? std::system_category().message(error) : "not a usable port number";
+            listen_failure_ = "port " + std::to_string(transaction_port_) + ": " + reason;
+            host_.LogMessage(kEventServerSocket, "PSource::Initialize", kEventError,
+                             {std::to_string(transaction_port_), reason});
             listener_.reset();
             return -1;
         }
     }
+    listen_failure_.clear();
     security_ = host_.GetSecurity();
     status_ = winsock_ && listener_ ? 2 : 0;
     return status_;

@@ -46,6 +46,8 @@ class IntakeHost {
     virtual std::int32_t GetSecurity() = 0;
     // How long a request may take to arrive (see kRequestReadTimeoutMs).
     virtual std::int64_t GetRequestReadTimeoutMs() { return kRequestReadTimeoutMs; }
+    // The transaction port's listen queue.
+    virtual int GetListenBacklog() { return kListenBacklog; }
     // The log manager holds a database connection.
     virtual bool DatabaseConnected() = 0;
     // The device that is to carry the record; none when no posport serves it.
@@ -137,8 +139,11 @@ class PSource {
     // Closes the listening socket and every connection.
     ~PSource();
 
-    // 2 ready; -1 when the listening socket cannot be made (event 0xE0001395).
+    // 2 ready; -1 when the listening socket cannot be made (event 0xE0001395 with the port and
+    // the reason, which ListenFailure then holds).
     int Initialize();
+    // "port <n>: <reason>" after a failed Initialize; empty otherwise.
+    const std::string& ListenFailure() const { return listen_failure_; }
     int status() const { return status_; }
     int connection_count() const { return connection_count_; }
     std::uint16_t ListeningPort() const { return listener_ ? listener_->LocalPort() : 0; }
@@ -178,6 +183,7 @@ class PSource {
     std::array<std::unique_ptr<CClientConnection>, kMaxConnections> connections_;
     std::int32_t connection_count_ = 0;
     std::int32_t status_ = 0;
+    std::string listen_failure_;
     std::int32_t connection_serial_ = 0;
     std::int32_t transaction_port_;
     std::int32_t security_ = 0;

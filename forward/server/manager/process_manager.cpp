@@ -1,5 +1,9 @@
 #include "manager/process_manager.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "config/legacy_migration.h"
 #include "net/loop.h"
 #include "win32/clock.h"
@@ -186,14 +190,29 @@ void PROCESS_MANAGER::CheckDBCapacity() {
     scheduler_->Schedule(kTaskOrdinary, kCapacityCheckMs, [this] { CheckDBCapacity(); });
 }
 
-std::string PROCESS_MANAGER::DBToolPath() {
-    // Written for Windows as "dbtool.exe" beside the server: the program is DBTOOL there.
-    return win32::map_file_name(win32::program_folder() + "dbtool");
+std::vector<std::string> PROCESS_MANAGER::DBToolPaths() {
+    if (config_) {
+        const std::string set = config_->GetServerText("", "DBToolPath");
+        if (!set.empty()) return {win32::map_file_name(set)};
+    }
+    // Written for Windows as "dbtool.exe" beside the server: the program is DBTOOL there. The
+    // build keeps the server in forward/server/tessaro/ and the utility in forward/reports/dbtool/.
+    const std::string folder = win32::program_folder();
+    return {win32::map_file_name(folder + "dbtool"),
+            win32::map_file_name(folder + "../../reports/dbtool/dbtool")};
 }
 
 void PROCESS_MANAGER::RunDBTool() {
-    if (!win32::start_detached(DBToolPath(), {"dbtool", "-check"}))
-        GetEventSink()({kEventNoDbTool, kEventWarning, "[PROCESS_MANAGER:RunDBTool]", {}});
+    const std::vector<std::string> paths = DBToolPaths();
+    const auto started = std::find_if(paths.begin(), paths.end(), [](const std::string& path) {
+        return ::access(path.c_str(), X_OK) == 0 &&
+               win32::start_detached(path, {"dbtool", "-check"});
+    });
+    if (started == paths.end()) {
+        std::string tried;
+        for (const auto& path : paths) tried += (tried.empty() ? "" : ", ") + path;
+        GetEventSink()({kEventNoDbTool, kEventWarning, "[PROCESS_MANAGER:RunDBTool]", {tried}});
+    }
     const auto now = win32::clock::local_now();
     const std::int64_t next =
         (86459 - (now.hour * 3600 + now.minute * 60 + now.second)) * std::int64_t{1000};

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "batch/pipe_check.h"
 #include "batch/store_controller.h"
@@ -98,6 +100,8 @@ class PROCESS_MANAGER : public ServiceApplication {
     virtual void CloseBatches();
 
     int GetState() const { return state_; }
+    // A stop was asked for (a restart closes the same way without it).
+    bool StopRequested() const { return stop_flag_; }
     int GetReportedState() const;
     std::int32_t GetMode() const { return mode_; }
     std::int32_t GetCurrentPaymentPipe() const { return current_pipe_; }
@@ -115,8 +119,9 @@ class PROCESS_MANAGER : public ServiceApplication {
     void CheckDBCapacity();
     // Starts the database utility's check; daily at 00:00:59.
     void RunDBTool();
-    // The database utility beside the server.
-    virtual std::string DBToolPath();
+    // Where the database utility is looked for, in order: the setting "DBToolPath" when it is
+    // set, else beside the server and then where the build puts it beside the server's folder.
+    virtual std::vector<std::string> DBToolPaths();
     RecordContext& GetRecordContext() { return records_; }
     // What every worker reports through: the parts' log, or else the event log.
     EventSink GetEventSink() {

@@ -114,6 +114,18 @@ int TessaroParts::DatabaseLogin() {
     return result;
 }
 
+int TessaroParts::InitializeSource() {
+    const int result = source_->Initialize();
+    if (result == -1 && !source_->ListenFailure().empty()) {
+        std::fprintf(stderr,
+                     "Tessaro Server: cannot listen on the transaction %s: no transactions are "
+                     "taken\n",
+                     source_->ListenFailure().c_str());
+        std::fflush(stderr);
+    }
+    return result;
+}
+
 // On the database thread: the kept statements a second apart on the platform clock; whatever is
 // logged meanwhile waits behind them.
 void TessaroParts::ReplayKept() {
@@ -273,6 +285,49 @@ void TessaroServer::ProcessTransactions() {
     std::printf("Tessaro Server: Processing Transactions on port %d\n",
                 static_cast<int>(GetConfiguration()->GetTransactionPort()));
     std::fflush(stdout);
+}
+
+// Every so often while the batches settle, so that a long wait shows it is still under way.
+constexpr std::int64_t kProgressEveryMs = 10000;
+
+void TessaroServer::Progress(const std::string& text) {
+    std::printf("Tessaro Server: %s: %s\n", StopRequested() ? "stopping" : "restarting",
+                text.c_str());
+    std::fflush(stdout);
+    shown_at_ms_ = win32::clock::elapsed_ms();
+}
+
+void TessaroServer::CloseTransactions() {
+    closing_ = true;
+    closed_shown_ = 0;
+    Progress("new transactions are refused; the transactions under way are finished first");
+    PROCESS_MANAGER::CloseTransactions();
+}
+
+void TessaroServer::CloseBatches() {
+    const StoreManager* stores = GetStoreManager();
+    const std::size_t all = stores ? stores->GetControllerCount() : 0;
+    const std::size_t closed = stores ? stores->GetClosedCount() : 0;
+    const bool first = GetState() != kStateClosingBatches;
+    if (closing_ && all != 0 &&
+        (first || closed != closed_shown_ ||
+         win32::clock::elapsed_ms() - shown_at_ms_ >= kProgressEveryMs)) {
+        closed_shown_ = closed;
+        Progress("the stores' batches are closed and settled: " + std::to_string(closed) +
+                 " of " + std::to_string(all) + " done");
+    }
+    PROCESS_MANAGER::CloseBatches();
+}
+
+void TessaroServer::Shutdown() {
+    const bool closing = GetState() != kStateShutdown && (closing_ || StopRequested());
+    PROCESS_MANAGER::Shutdown();
+    if (closing) {
+        std::printf("Tessaro Server: %s\n",
+                    StopRequested() ? "stopped" : "closed; starting again");
+        std::fflush(stdout);
+    }
+    closing_ = false;
 }
 
 bool TessaroServer::OnStart() {

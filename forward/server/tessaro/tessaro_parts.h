@@ -35,7 +35,8 @@ class TessaroParts : public ServerParts,
     // ServerParts
     void Create(PROCESS_MANAGER& server) override;
     int DatabaseLogin() override;
-    int InitializeSource() override { return source_->Initialize(); }
+    // A transaction port it cannot listen on is named on standard error too.
+    int InitializeSource() override;
     void CompleteTransaction(std::unique_ptr<CTransactionRecord> record) override;
     bool DatabaseConnected() const override { return connected_; }
     // A worker's event gets its message row too while the database log is there.
@@ -58,6 +59,7 @@ class TessaroParts : public ServerParts,
     std::int64_t GetRequestReadTimeoutMs() override {
         return Config().GetIntervals().request_read_timeout_ms;
     }
+    int GetListenBacklog() override { return Config().GetListenBacklog(); }
     bool DatabaseConnected() override { return connected_; }
     CarrierDevice* ChoosePosportDevice(CTransactionRecord& record) override;
     void QueueTransaction(CarrierDevice& device,
@@ -149,18 +151,27 @@ class TessaroAdmin : public AdminServer {
 };
 
 // The server with its parts and its admin port; it says on standard output when it takes
-// transactions.
+// transactions and how a stop or restart goes on, since settling every batch takes a while.
 class TessaroServer : public PROCESS_MANAGER {
   public:
     explicit TessaroServer(TessaroParts& parts) : PROCESS_MANAGER(parts), admin_(*this) {}
     void ProcessTransactions() override;
+    void CloseTransactions() override;
+    void CloseBatches() override;
+    void Shutdown() override;
     bool OnStart() override;
     void OnStop() override;
     void OnRunEnd() override;
 
   private:
+    // One line of the closing's progress.
+    void Progress(const std::string& text);
+
     TessaroAdmin admin_;
     CAdminListener listener_;
+    bool closing_ = false;
+    std::size_t closed_shown_ = 0;
+    std::int64_t shown_at_ms_ = 0;
 };
 
 }  // namespace fwd

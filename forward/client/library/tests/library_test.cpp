@@ -200,6 +200,9 @@ TEST(Library, StatusTextsOfBothTables) {
          "Couldn't find error text for error code -100"},
         {-13, "Failure to connect to the Tessaro server",
          "Failure to connect to the Tessaro server"},
+        // What a demonstration server answers a reversal (23) or an adjustment (45) with.
+        {1, "Couldn't find error text for error code 1",
+         "Couldn't find error text for error code 1"},
         {99999, "Couldn't find error text for error code 99999",
          "Couldn't find error text for error code 99999"},
     };

@@ -200,4 +200,12 @@ TEST_F(ServerConfiguration, AnIntervalKeepsItsDefaultUnlessSetAboveZero) {
     EXPECT_EQ(fwd::kReleaseSettledMs, read.release_settled_ms);
 }
 
+TEST_F(ServerConfiguration, TheListenBacklogIsFiveUnlessSetAboveZero) {
+    EXPECT_EQ(5, config.GetListenBacklog());
+    config.SetListenBacklog(-1);
+    EXPECT_EQ(5, config.GetListenBacklog());
+    config.SetListenBacklog(128);
+    EXPECT_EQ(128, config.GetListenBacklog());
+}
+
 }  // namespace

@@ -51,7 +51,7 @@ struct Parts : fwd::ServerParts {
 struct Server : fwd::PROCESS_MANAGER {
     using PROCESS_MANAGER::PROCESS_MANAGER;
     std::string tool = "/bin/true";
-    std::string DBToolPath() override { return tool; }
+    std::vector<std::string> DBToolPaths() override { return {tool}; }
 };
 
 struct ProcessManager : ::testing::Test {
@@ -245,6 +245,7 @@ TEST_F(ProcessManager, TheCapacityIsCheckedHourlyAndTheUtilityRunDailyAfterMidni
     Run(100);
     ASSERT_EQ(fwd::kEventNoDbTool, parts.events.back().id);
     EXPECT_EQ("[PROCESS_MANAGER:RunDBTool]", parts.events.back().location);
+    EXPECT_EQ(std::vector<std::string>{server->tool}, parts.events.back().strings);
     EXPECT_EQ(0, win32::clock::local_now().hour);
     EXPECT_EQ(59, win32::clock::local_now().second);
 }

@@ -1,9 +1,14 @@
 // The server program as a client and an operator meet it: started as a child on loopback with
 // its own registry and database, spoken to over its transaction port, stopped by signal.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -91,10 +96,13 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
     const auto unknown = Purchase(server.Port(), "4111111111111111", "1234", "999999999999");
     ASSERT_TRUE(unknown);
     EXPECT_EQ(11, unknown->status);
-    // No database utility lies beside the server in the build: W1002 first.
+    // The folder's database utility is not there: W1002 first, naming it.
     EXPECT_EQ("W1002|[PROCESS_MANAGER:RunDBTool]\n"
               "W1003|[PosportManager:ChoosePosportDevice:ReturnPtr]\n",
               server.Query("select CODE, LOCATION from MESSAGE"));
+    EXPECT_NE(std::string::npos, server.Events().find("W 0xA00003EA Could not create dbtool.exe\\n"
+                                                      "Tried: " + server.Folder() + "/DBTOOL\n"))
+        << server.Events();
     EXPECT_NE(std::string::npos,
               server.Events().find("W 0xA00003EB A transaction was received with an invalid "
                                    "merchant/store number.\\nMerchant Number: 999999999999"))
@@ -112,12 +120,47 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
     expected[7] = 10;
     EXPECT_EQ(expected, fwd::UnscrambleBuffer(*body));
 
-    // The stop closes and settles the store's batch first.
+    // The stop closes and settles the store's batch first, and says so as it goes.
     EXPECT_EQ(0, server.Stop()) << server.Output();
+    const std::string output = server.Output();
+    std::size_t at = 0;
+    for (const char* line :
+         {"Tessaro Server: stopping: new transactions are refused",
+          "Tessaro Server: stopping: the stores' batches are closed and settled: 0 of 1 done\n",
+          "Tessaro Server: stopping: the stores' batches are closed and settled: 1 of 1 done\n",
+          "Tessaro Server: stopped\n"}) {
+        at = output.find(line, at);
+        EXPECT_NE(std::string::npos, at) << line << "\n" << output;
+    }
     EXPECT_EQ("001|0|1001|00|021|GB|ACCEPTED 00021||NULL\n",
               server.Query("select SERVER_ID, POSPORT_ID, BATCH_ID, RESPONSE_CODE, CDC_BATCH_ID, "
                            "CDC_RESPONSE_CODE, CDC_RESPONSE_MESSAGE, MERCHANT_NUM, SUMMARIZED "
                            "from SETTLEMENT"));
+}
+
+// The demonstration posport leaves a reversal and an adjustment unanswered: status 1, which has
+// no text of its own in the client's table, and a single row each.
+TEST_F(Tessaro, AReversalAndAnAdjustmentAreAnsweredOneAndLoggedOnce) {
+    using W = fwd::WireField;
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    const auto purchase = Purchase(server.Port(), "4111111111111111", "1234");
+    ASSERT_TRUE(purchase && purchase->status == 0) << server.Output();
+    for (const std::int32_t code : {23, 45}) {
+        const auto reply = Send(server.Port(), code,
+                                {{W::kMerchantNumber, "999999999911"},
+                                 {W::kStoreNumber, "0011"},
+                                 {W::kParentSequenceNumber, purchase->sequence},
+                                 {W::kPurchaseAmount, "1234"}});
+        ASSERT_TRUE(reply) << code;
+        EXPECT_EQ(1, reply->status) << code;
+        EXPECT_EQ(std::to_string(code) + "|1\n",
+                  server.Query("select TRANSACTION_CODE, count(*) from YV_TRANSACTION where "
+                               "TESSARO_SEQUENCE_NUMBER = '" +
+                               reply->sequence + "'"))
+            << code;
+    }
+    EXPECT_EQ("3\n", server.Query("select count(*) from YV_TRANSACTION"));
+    EXPECT_EQ(0, server.Stop()) << server.Output();
 }
 
 TEST_F(Tessaro, ADatabaseWithoutItsTablesTakesNoTransactionAndSaysWhichAreMissing) {
@@ -133,6 +176,88 @@ TEST_F(Tessaro, ADatabaseWithoutItsTablesTakesNoTransactionAndSaysWhichAreMissin
     EXPECT_TRUE(!purchase || purchase->status != 0) << "approved without a row";
     EXPECT_EQ(std::string::npos, server.Output().find(kReady));
     EXPECT_EQ(0, server.Stop()) << server.Output();
+}
+
+// Unset, the utility is the one the build makes; its check rewrites DB_STATUS from the rows.
+TEST_F(Tessaro, WithoutASettingTheServerRunsTheBuildsDatabaseUtility) {
+    fwd::CServerConfiguration config;
+    ASSERT_EQ(1, config.SetServerText("", "DBToolPath", ""));
+    ASSERT_TRUE(server.Change("update DB_STATUS set TOTAL_TRANSACTIONS = 7, OLDEST_TRANSACTION = 7"));
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    const auto rewritten = [&] { return server.Query("select * from DB_STATUS") != "7|7\n"; };
+    ASSERT_TRUE(server.WaitForFiles(rewritten)) << server.Output();
+    EXPECT_EQ("0.0|0.0\n", server.Query("select * from DB_STATUS"));
+    EXPECT_EQ("", server.Query("select CODE from MESSAGE where CODE = 'W1002'"));
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+}
+
+TEST_F(Tessaro, ATakenTransactionPortIsNamedWithItsReasonAndTheServerWaitsInItsErrorState) {
+    const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(taken, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(server.Port()));
+    ASSERT_EQ(0, ::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, ::listen(taken, 1));
+    const std::string port = std::to_string(server.Port());
+    const std::string line = "cannot listen on the transaction port " + port +
+                             ": Address already in use: no transactions are taken";
+    EXPECT_TRUE(server.Start(line)) << server.Output();
+    EXPECT_NE(std::string::npos,
+              server.Events().find("E 0xE0001395 Failure to create server socket\\nPort: " + port +
+                                   "\\nReason: Address already in use"))
+        << server.Events();
+    EXPECT_TRUE(server.Running());
+    EXPECT_EQ(std::string::npos, server.Output().find(kReady));
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+    ::close(taken);
+}
+
+// The run targets' session script with no command: the server stays in the foreground, its
+// output shown, taking a till's purchases until SIGTERM, and the stop's progress is shown too.
+TEST_F(Tessaro, TheSessionScriptWithoutACommandKeepsTheServerInTheForeground) {
+    namespace fs = std::filesystem;
+    // A build tree of links, its run folder configured before the script lays out the rest.
+    const fs::path build = server.Folder() + "/build";
+    for (const auto& [link, target] :
+         {std::pair<std::string, std::string>{"forward/server/tessaro/Tessaro", TESSARO_PROGRAM},
+          {"testing/forward_db/zov-forward-db", FORWARD_DB},
+          {"testing/regtool/regtool", REGTOOL}}) {
+        fs::create_directories((build / link).parent_path());
+        fs::create_symlink(target, build / link);
+    }
+    fs::create_directories(build / "run-forward/registry");
+    const std::string own_registry = server.Folder() + "/registry";
+    ::setenv("ZOV_REGISTRY_ROOT", (build / "run-forward/registry").c_str(), 1);
+    {
+        fwd::CServerConfiguration config;
+        config.EnsureDefaults();
+        config.SetTransactionPort(server.Port());
+        config.SetAdminPort(forward_server::FreeLoopbackPort());
+        config.SetServerText("", "DBToolPath", (build / "none").string());
+        for (const char* name : {"SettleInquiry", "SettlementStep", "ReleaseSettled",
+                                 "ControllerFirstStep", "ControllerStep", "PipeCheckStep",
+                                 "StartStep", "Step", "StartDevicesPause"})
+            config.SetInterval(name, 200);
+    }
+    ::setenv("ZOV_REGISTRY_ROOT", own_registry.c_str(), 1);
+    forward_server::ServerChild session{"/bin/sh"};
+    const std::string port = std::to_string(server.Port());
+    ASSERT_TRUE(session.Start("taking transactions on port " + port,
+                              {FORWARD_SESSION, build.string(), "Demonstration Store",
+                               "run-forward-server", ""}))
+        << session.Output();
+    const auto purchase = Purchase(server.Port(), "4111111111111111", "1234");
+    ASSERT_TRUE(purchase) << session.Output();
+    EXPECT_EQ(0, purchase->status);
+    EXPECT_TRUE(session.Running());
+    EXPECT_EQ(0, session.Stop()) << session.Output();
+    const std::string output = session.Output();
+    EXPECT_NE(std::string::npos,
+              output.find("Tessaro Server: stopping: the stores' batches are closed and settled: "
+                          "1 of 1 done\nTessaro Server: stopped\n"))
+        << output;
+    EXPECT_NE(std::string::npos, output.find("Tessaro -debug ended with exit status 0\n")) << output;
 }
 
 // Production mode: the posport's serial line runs to a simulated processor on COM1.
