@@ -31,6 +31,12 @@ com::HRESULT CMSCSOrderForm::ReadText(std::string_view name, std::string& value)
     return com::ToText(v, value);
 }
 
+com::HRESULT CMSCSOrderForm::ReadStoredText(std::string_view name, std::string& value) {
+    pipeline::IDictionary* d = nullptr;
+    if (const com::HRESULT hr = Dictionary(d); com::Failed(hr)) return hr;
+    return pipeline::GetDictionaryString(d, name, value);
+}
+
 com::HRESULT CMSCSOrderForm::WriteText(std::string_view name, std::string_view value) {
     pipeline::IDictionary* d = nullptr;
     if (const com::HRESULT hr = Dictionary(d); com::Failed(hr)) return hr;

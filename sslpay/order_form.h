@@ -26,6 +26,9 @@ class CMSCSOrderForm : public COrderForm {
     com::HRESULT ReadInt(std::string_view name, std::int32_t& value) override;
     com::HRESULT ReadText(std::string_view name, std::string& value) override;
     com::HRESULT WriteText(std::string_view name, std::string_view value) override;
+    // Like ReadText, but a key the order form does not hold is no text (a failure) rather than
+    // an empty one.
+    com::HRESULT ReadStoredText(std::string_view name, std::string& value);
     // fromManager: the text is a message name, looked up in the context's message manager;
     // otherwise the text itself is added.
     com::HRESULT AddError(std::string_view text, bool fromManager);

@@ -350,7 +350,8 @@ com::HRESULT ExecutePayment(const Settings& settings, const std::string& version
     }
     if (settings.applyWhen == 0 || settings.applyWhen == 1) {
         std::string method;
-        const bool hasText = com::Succeeded(order.ReadText("_payment_method", method));
+        // An order form without a method is not paid for, even when any method would do.
+        const bool hasText = com::Succeeded(order.ReadStoredText("_payment_method", method));
         if (!hasText || (settings.applyWhen == 0 && method != settings.method)) {
             errorLevel = 1;
             return com::S_OK;

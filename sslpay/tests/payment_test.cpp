@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "http/http.h"
 #include "payservice.h"
 #include "pipeline/pipeline.h"
@@ -158,6 +160,39 @@ TEST_F(Payment, SkipsPaidOrdersAndOtherMethods) {
     EXPECT_EQ(com::S_OK, Run());
     EXPECT_EQ("AB1234", Value("_payment_auth_code"));
     EXPECT_EQ(1u, service_->received().size());
+}
+
+TEST_F(Payment, AnOrderWithoutAMethodIsSkippedUnlessAlwaysApplied) {
+    const struct {
+        int applyWhen;
+        const char* method;                  // the component's setting
+        std::optional<com::Variant> stored;  // the order form's "_payment_method", if any
+        bool paid;
+    } cases[] = {
+        {1, "", std::nullopt, false},
+        {1, "Card", std::nullopt, false},
+        {0, "", std::nullopt, false},
+        {0, "Card", std::nullopt, false},
+        {1, "", com::Variant(), false},  // a value of no kind is no text either
+        {0, "", com::Variant(""), true},  // an empty text equals an empty method
+        {1, "", com::Variant(""), true},
+        {1, "Card", com::Variant(std::int32_t{7}), true},
+        {2, "Card", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        settings_.applyWhen = c.applyWhen;
+        settings_.method = c.method;
+        if (c.stored) order_->PutValue("_payment_method", *c.stored);
+        SCOPED_TRACE(testing::Message() << "ApplyWhen " << c.applyWhen << ", Method \""
+                                        << c.method << "\", stored " << c.stored.has_value());
+        EXPECT_EQ(com::S_OK, Run());
+        EXPECT_EQ(1, level_);
+        EXPECT_EQ(c.paid ? 1u : 0u, service_->received().size());
+        EXPECT_EQ(c.paid ? "AB1234" : "", Value("_payment_auth_code"));
+        EXPECT_EQ(c.paid, !Value("_payment_payment_request").empty());
+        EXPECT_TRUE(Errors().empty());
+    }
 }
 
 TEST_F(Payment, AnEmptyHostLocationListsOnlyTheSitesMessage) {

@@ -364,7 +364,8 @@ bool InitContextFromConfig(com::Object* mtil) {
 
 EStatus AddStore(const std::string& store, com::Object* manager, com::Object* merchant,
                  com::Object* mtil, com::Object* context_object, int mode) {
-    if (!ValidStore(store)) {
+    // A name its folders cannot bear is refused as any other bad name, before anything is written.
+    if (!ValidStore(store) || !StoreFoldersFit(Config().GetMainDir(), store)) {
         LogStoreError(0x50207, "The store name you entered is invalid");
         return kStatusInvalidArgument;
     }

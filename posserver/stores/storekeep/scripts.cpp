@@ -76,7 +76,8 @@ EStatus CopyScriptTemplate(const std::string& store, const std::string& source,
 
 bool MakeFolder(const std::string& folder) {
     const std::string path = Path(folder);
-    if (::mkdir(path.c_str(), 0700) == 0 || std::filesystem::is_directory(path)) return true;
+    std::error_code error;
+    if (::mkdir(path.c_str(), 0700) == 0 || std::filesystem::is_directory(path, error)) return true;
     if (g_staging_report) {
         ShowStoreError("Unable to create the directory",
                        "Please make sure that you have sufficient permissions");
@@ -85,7 +86,10 @@ bool MakeFolder(const std::string& folder) {
     return false;
 }
 
-bool Exists(const std::string& path) { return std::filesystem::exists(Path(path)); }
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(Path(path), error);
+}
 
 EStatus RemoveFile(const std::string& file) {
     std::error_code error;

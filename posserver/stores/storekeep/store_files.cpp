@@ -1,4 +1,6 @@
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -31,7 +33,7 @@ bool CopyDirectoryTree(const std::string& source, const std::string& destination
     }
     for (const auto& entry : fs::directory_iterator(from, error)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_directory()) {
+        if (entry.is_directory(error)) {
             if (recurse &&
                 !CopyDirectoryTree(source + "\\" + name, destination + "\\" + name, create, true)) {
                 LogStoreError(0x50218, "Unable to create the directory: " + destination + "\\" + name);
@@ -39,11 +41,11 @@ bool CopyDirectoryTree(const std::string& source, const std::string& destination
             }
             continue;
         }
-        if (!entry.is_regular_file()) continue;
+        if (!entry.is_regular_file(error)) continue;
         const fs::path target = fs::path(to) / name;
         const auto options = create ? fs::copy_options::none : fs::copy_options::overwrite_existing;
         bool copied = fs::copy_file(entry.path(), target, options, error);
-        if (!copied && !create && fs::exists(target)) {
+        if (!copied && !create && fs::exists(target, error)) {
             // A read-only copy from an earlier staging is made writable and tried once more.
             fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, error);
             copied = fs::copy_file(entry.path(), target, options, error);
@@ -76,6 +78,18 @@ bool StageStoreFiles(const std::string& main_dir, const std::string& store, bool
                              false) &&
            CopyDirectoryTree(pack + "templates\\Termint\\Response", templates + "\\Response",
                              create, false);
+}
+
+bool StoreFoldersFit(const std::string& main_dir, const std::string& store) {
+    const long name_limit = ::pathconf(win32::map_file_name(main_dir).c_str(), _PC_NAME_MAX);
+    if (store.size() > static_cast<std::size_t>(name_limit > 0 ? name_limit : NAME_MAX))
+        return false;
+    for (const std::string& folder :
+         {"stores\\" + store + "\\SQLScripts\\SQLSvr", "template\\termint\\" + store + "\\Response",
+          "htdocs\\termint\\" + store}) {
+        if (win32::map_file_name(main_dir + folder).size() >= PATH_MAX) return false;
+    }
+    return true;
 }
 
 bool DeleteStoreFiles(const std::string& main_dir, const std::string& store) {

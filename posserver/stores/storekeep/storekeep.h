@@ -143,6 +143,9 @@ bool DeleteDirectoryTree(const std::string& folder);
 // store that exist already are a failure.
 bool StageStoreFiles(const std::string& main_dir, const std::string& store, bool create);
 bool DeleteStoreFiles(const std::string& main_dir, const std::string& store);
+// Whether the store's name can name its folders under main_dir: within the file system's name
+// limit, and the deepest of them within the path limit.
+bool StoreFoldersFit(const std::string& main_dir, const std::string& store);
 // The files directly in source (and, with recurse, the folders below) into destination.
 bool CopyDirectoryTree(const std::string& source, const std::string& destination, bool create,
                        bool recurse);

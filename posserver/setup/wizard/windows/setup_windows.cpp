@@ -210,13 +210,16 @@ WxSetupUi::WxSetupUi() = default;
 WxSetupUi::~WxSetupUi() = default;
 
 void WxSetupUi::CreateBackground(const std::string& title, bool minimized) {
-    m_background = new wxFrame(nullptr, wxID_ANY, W(title), wxDefaultPosition, wxDefaultSize,
-                               wxBORDER_SIMPLE | wxMINIMIZE_BOX | wxMAXIMIZE_BOX);
-    m_background->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    m_background->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+    // The handlers use the frame itself: m_background is cleared when the wizard ends, while the
+    // frame, destroyed later, may still be asked to paint.
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, W(title), wxDefaultPosition, wxDefaultSize,
+                                 wxBORDER_SIMPLE | wxMINIMIZE_BOX | wxMAXIMIZE_BOX);
+    m_background = frame;
+    frame->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    frame->Bind(wxEVT_PAINT, [frame](wxPaintEvent&) {
         // Blue at the top fading to black at the bottom, line by line.
-        wxAutoBufferedPaintDC dc(m_background);
-        const wxSize size = m_background->GetClientSize();
+        wxAutoBufferedPaintDC dc(frame);
+        const wxSize size = frame->GetClientSize();
         for (int y = 0; y < size.y; ++y) {
             const int blue = 255 - 255 * y / std::max(1, size.y);
             dc.SetPen(wxPen(wxColour(0, 0, static_cast<unsigned char>(blue))));
@@ -224,9 +227,9 @@ void WxSetupUi::CreateBackground(const std::string& title, bool minimized) {
         }
         dc.SetTextForeground(*wxWHITE);
         dc.SetFont(wxFontInfo(24).Bold());
-        dc.DrawText(m_background->GetTitle(), 24, 24);
+        dc.DrawText(frame->GetTitle(), 24, 24);
     });
-    m_background->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+    frame->Bind(wxEVT_CLOSE_WINDOW, [this, frame](wxCloseEvent& e) {
         if (e.CanVeto() && m_app && !m_app->Ended()) {
             e.Veto();
             if (MessageBox(LoadString(5), "", BoxKind::YesNo, BoxIcon::Question)) {
@@ -235,8 +238,8 @@ void WxSetupUi::CreateBackground(const std::string& title, bool minimized) {
             }
             return;
         }
-        m_background->Destroy();
-        m_background = nullptr;
+        frame->Destroy();
+        if (m_background == frame) m_background = nullptr;
     });
     m_background->Maximize(true);
     m_background->Show();
