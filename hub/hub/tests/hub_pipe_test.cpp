@@ -76,8 +76,8 @@ TEST_F(HubPipeTest, RecordsAreAnsweredOneClientAtATimeAndALongOneEndsTheInstance
 }
 
 TEST_F(HubPipeTest, OnlyTheFirstReplyIsWrittenAndAGoneClientsIsRefused) {
-    std::vector<CHubRequest::ReplyFunction> calls;
     std::unique_ptr<CHubRequest> kept;
+    std::atomic<int> answered{0};
     server->dispatch = [&](std::unique_ptr<CHubRequest> request, const std::string& text) {
         if (text == "later") {
             kept = std::move(request);
@@ -85,6 +85,7 @@ TEST_F(HubPipeTest, OnlyTheFirstReplyIsWrittenAndAGoneClientsIsRefused) {
         }
         EXPECT_EQ(request->replyFunction(*request, reinterpret_cast<const Byte*>("one"), 3), 3);
         EXPECT_EQ(request->replyFunction(*request, reinterpret_cast<const Byte*>("two"), 3), 0);
+        ++answered;
     };
     ASSERT_TRUE(server->Start(kName, 1));
     Client([&] {
@@ -95,6 +96,9 @@ TEST_F(HubPipeTest, OnlyTheFirstReplyIsWrittenAndAGoneClientsIsRefused) {
         // Had the second been written it would come next.
         ASSERT_TRUE(client->Write("now"));
         EXPECT_EQ(client->Read(), "one");
+        // The second reply is tried while the client is still there, however late the loop's
+        // thread comes to it.
+        while (answered.load() < 2) std::this_thread::yield();
         ASSERT_TRUE(client->Write("later"));
     });
     // The client has gone before its answer: it finds no instance.
