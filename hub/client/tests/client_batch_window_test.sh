@@ -48,7 +48,9 @@ cd "$root/run" && touch Setup.orl
 ./OrlenClient -nologo 2> "$root/client.err" &
 pid=$!
 waitfor() { for i in $(seq 300); do grep -qs "$1" "$2" && return 0; kill -0 $pid 2>/dev/null || return 1; sleep 0.1; done; return 1; }
-waitfor '^2 < KifaID002011\\t1\\t' "$root/peer.log" || fail "no batch download at the start"
+# The start's download ends with a second header; the refresh's rules are only used after it.
+for i in $(seq 300); do [ "$(grep -c '^2 > KifaRD002031' "$root/peer.log")" -ge 2 ] && break; sleep 0.1; done
+[ "$(grep -c '^2 > KifaRD002031' "$root/peer.log")" -ge 2 ] || fail "no batch download at the start"
 frame=$(find_window --name 'Orlenta\*Client')
 [ -n "$frame" ] || fail "no main window"
 # The open menu is a window of the client's own; once it is gone again the command has run.
