@@ -1,6 +1,5 @@
 #include "batch_windows.h"
 
-#include <wx/accel.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
@@ -16,6 +15,7 @@
 #include "entry/auth_doc.h"
 #include "win32/message_box.h"
 #include "ui/print_dialog.h"
+#include "ui/status_trace.h"
 #include "shared/windows/batch_list_frame.h"
 #include "shared/windows/frame_placement.h"
 #include "shared/windows/text_exchange.h"
@@ -103,9 +103,6 @@ CBatchFrame::CBatchFrame(wxMDIParentFrame* parent, CClientApp& app, CAuthDoc* do
         Repaint();
     });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_.OnRunQueued(); }, kCmdRunQueued);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_.OnRefresh(); }, kCmdRefresh);
-    wxAcceleratorEntry refresh(wxACCEL_NORMAL, WXK_F5, kCmdRefresh);
-    SetAcceleratorTable(wxAcceleratorTable(1, &refresh));
     PlaceFrame(*this, app_.Profile(), "TransList");
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         KeepPlacement(*this, app_.Profile(), "TransList");
@@ -118,6 +115,11 @@ CBatchFrame::CBatchFrame(wxMDIParentFrame* parent, CClientApp& app, CAuthDoc* do
 
 CBatchFrame::~CBatchFrame() { view_.OnClose(); }
 
+void CBatchFrame::RefreshBatch() {
+    view_.OnRefresh();
+    Repaint();
+}
+
 void CBatchFrame::Repaint() {
     if (syncPending_) return;
     syncPending_ = true;
@@ -129,6 +131,8 @@ void CBatchFrame::Sync() {
     batchimages::FillList(list_, view_.Rows(), view_.Selected(), batchimages::Kind::Status,
              [](const BatchRow& row) { return row.image; });
     for (auto& [id, label] : labels_) label->SetLabel(W(view_.Label(id)));
+    // Tests outside the process read what the window shows from the trace.
+    ui::trace_status(view_.Title(), view_.Label(kLabelItems));
     for (auto& [id, button] : buttons_)
         if (button->IsEnabled() != view_.ButtonEnabled(id)) button->Enable(view_.ButtonEnabled(id));
     syncPending_ = false;

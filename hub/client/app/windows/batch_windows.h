@@ -30,6 +30,8 @@ class CBatchFrame : public wxMDIChildFrame, public batchwin::BatchViewHost {
     ~CBatchFrame() override;
     CBatchView& View() { return view_; }
     const CAuthDoc* Document() const { return view_.Document(); }
+    // The Refresh command (F5, the main window's menu): the batch is downloaded again.
+    void RefreshBatch();
 
     // BatchViewHost.
     void Repaint() override;

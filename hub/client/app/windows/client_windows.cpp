@@ -71,6 +71,7 @@ CMainFrame::CMainFrame(CClientApp& app, const wxString& title)
     transaction->Append(WxId(kCmdNewTransaction), "&New Transaction...\tCtrl+N");
     transaction->Append(WxId(CTransactionFrame::kCmdAuthorize), "&Authorize Transaction...\tCtrl+A");
     transaction->Append(WxId(CTransactionFrame::kCmdAmountCycle), "Next Amount\tCtrl+Space");
+    transaction->Append(WxId(CBatchFrame::kCmdRefresh), "Refresh\tF5");
     auto* help = new wxMenu;
     help->Append(WxId(kCmdAbout), "&About Orlenta*Client...");
     auto* bar = new wxMenuBar;
@@ -150,6 +151,10 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
             else if (auto* list = dynamic_cast<CBatchListFrame*>(GetActiveChild());
                      list && CommandOf(event.GetId()) == CTransactionFrame::kCmdPrint)
                 list->Form().OnPrint();
+            break;
+        case CBatchFrame::kCmdRefresh:
+            // The main window holds the key, so F5 reaches the batch window wherever its focus is.
+            if (auto* batch = dynamic_cast<CBatchFrame*>(GetActiveChild())) batch->RefreshBatch();
             break;
         case kCmdAbout:
             app_.ShowMessage(ClientString(kStrFrameTitle));
