@@ -15,11 +15,12 @@ trap 'kill $ws2pid 2>/dev/null; [ -s "$root/run/hub.pid" ] && kill $(cat "$root/
 fail() { echo "FAILED: $*"; for f in hub.out hub.err ws2.out sim.err; do echo "--- $f"; cat "$root/run/$f" 2>/dev/null; done; exit 1; }
 export ZOV_BOXES=stderr ASAN_OPTIONS=detect_leaks=0 ZOV_DDE_DIR="$root/dde" ZOV_PIPE_DIR="$root/pipes"
 export ZOV_REGISTRY_ROOT="$root/registry"
-port=$((20000 + $$ % 20000))
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+port=$(free_port) primary=$(free_port) backup=$(free_port)
 mkdir -p "$root/run" && cp "$plugin" "$south" "$root/run/" && cp "$hub" "$root/run/OrlenHub"
-"$setup" "$root/run" $port $((port + 1)),$((port + 2)) || fail "setup"
+"$setup" "$root/run" $port $primary,$backup || fail "setup"
 cd "$root/run"
-"$agencysim" --dial 5551234 --record host-record --tcp $((port + 1)),$((port + 2)) \
+"$agencysim" --dial 5551234 --record host-record --tcp $primary,$backup \
   expect 'answer=APPROVED{FS}123456' next expect 'answer=APPROVED{FS}123456' -- \
   sh -c 'echo $$ > hub.pid; exec ./OrlenHub' > hub.out 2> hub.err &
 simpid=$!
@@ -60,7 +61,7 @@ esac
 for i in $(seq 100); do [ "$(grep -c '^KifaRT002011' ws2.out)" -ge 4 ] && break; sleep 0.1; done
 [ "$(grep -c '^KifaRT002011' ws2.out)" -ge 4 ] || fail "WS2 was not sent all four"
 grep -q 'AMNT=7.00.*STAT=0' ws2.out || fail "the stored transaction is not WS2's"
-grep -rqa "Connection started - 127.0.0.1 : $((port + 1))" . || fail "South's link did not start"
+grep -rqa "Connection started - 127.0.0.1 : $primary" . || fail "South's link did not start"
 kill -TERM $(cat hub.pid)
 wait $simpid
 status=$?
