@@ -55,15 +55,26 @@ constexpr char kTemplateSequence[] = "001000000001";
 std::vector<std::string> PurchaseLines(const std::string& folder, const std::string& database) {
     static std::vector<std::string> lines;
     if (!lines.empty()) return lines;
+    // The card data the lines keep is sealed under a machine key of the run's own, which the
+    // lines outlive every setup's folder for.
+    static const struct KeyFolder {
+        std::string path = (fs::temp_directory_path() / "zov-replay-key-XXXXXX").string();
+        KeyFolder() {
+            if (!::mkdtemp(path.data())) Fail("no key folder");
+            ::setenv("ZOV_PROTECT_KEY_FILE", (path + "/machine.key").c_str(), 1);
+        }
+        ~KeyFolder() { fs::remove_all(path); }
+    } key_folder;
     Application app;
     app.folder = folder;
     sqlite3* holder = nullptr;
-    if (sqlite3_open(database.c_str(), &holder) != SQLITE_OK ||
-        sqlite3_exec(holder, "begin exclusive", nullptr, nullptr, nullptr) != SQLITE_OK)
-        Fail("cannot hold the database's lock");
     {
         fwd::LOG_MANAGER log(app);
+        // The log-on reads the tables: the lock is taken after it.
         if (log.LogonDatabase() != 0) Fail("no log-on");
+        if (sqlite3_open(database.c_str(), &holder) != SQLITE_OK ||
+            sqlite3_exec(holder, "begin exclusive", nullptr, nullptr, nullptr) != SQLITE_OK)
+            Fail("cannot hold the database's lock");
         fwd::LoggedTransaction t;
         t.code = 20;
         t[yv::kMerchantNumber] = "999999999911";

@@ -16,7 +16,8 @@ mkdir -p "$build/run-forward/registry" && chmod 700 "$build/run-forward" || exit
 cd "$build/run-forward" || exit 1
 umask 077
 export ZOV_REGISTRY_ROOT="$PWD/registry" ZOV_DATA_DIR="$PWD" ODBCSYSINI="$PWD" \
-  ODBCINI="$PWD/odbc.ini" ZOV_EVENTLOG_FILE="$PWD/events.log" ZOV_WINDOWS_DIR="$PWD"
+  ODBCINI="$PWD/odbc.ini" ZOV_EVENTLOG_FILE="$PWD/events.log" ZOV_WINDOWS_DIR="$PWD" \
+  ZOV_PROTECT_KEY_FILE="${ZOV_PROTECT_KEY_FILE:-$PWD/machine.key}"
 ../testing/forward_db/zov-forward-db "$PWD" || exit 1
 ../forward/server/tessaro/Tessaro -debug > tessaro.out 2>&1 &
 server=$!

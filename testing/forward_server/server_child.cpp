@@ -49,6 +49,8 @@ ServerChild::ServerChild(std::string program) : program_(std::move(program)) {
     ::setenv("ZOV_DATA_DIR", folder_.c_str(), 1);
     ::setenv("ZOV_EVENTLOG_FILE", (folder_ + "/events.log").c_str(), 1);
     ::setenv("ZOV_BOXES", "stderr", 1);
+    // The machine key that seals the card data kept for a replay.
+    ::setenv("ZOV_PROTECT_KEY_FILE", (folder_ + "/machine.key").c_str(), 1);
     std::string error = "cannot write the data source";
     if (!forward_db::WriteDataSource(folder_, database_) ||
         !forward_db::CreateTables(database_, &error)) {

@@ -60,6 +60,12 @@ void Batch::Open() {
     SendOpen();
 }
 
+void Batch::Resume(std::int32_t batch_id) {
+    if (state_ != kBatchCreated) return;
+    batch_id_ = batch_id;
+    state_ = kBatchOpen;
+}
+
 void Batch::SendOpen() {
     state_ = kBatchOpening;
     auto message = std::make_unique<CBatchOpen>(manager_.Records());
@@ -147,9 +153,10 @@ void Batch::ReturnTX(CTransactionRecord* returned) {
 }
 
 void Batch::OnOpening(const CTransactionRecord& answer) {
-    if (answer.ResponseCodeStatus() == 0)
+    if (answer.ResponseCodeStatus() == 0) {
         state_ = kBatchOpen;
-    else
+        manager_.KeepOpen(*this);
+    } else
         SendOpen();
 }
 
@@ -374,6 +381,7 @@ void CBatchManager::ReleaseBatch(Batch* batch) {
             row.merchant_number = context_.config->GetMerchantNumber(batch->store_index_);
         context_.log_settlement(row);
     }
+    ForgetOpen(*batch);
     queue_.erase(std::remove(queue_.begin(), queue_.end(), batch), queue_.end());
     auto it = std::find_if(batches_.begin(), batches_.end(),
                            [batch](const auto& b) { return b.get() == batch; });
@@ -393,6 +401,69 @@ bool CBatchManager::HasBatch(std::int32_t batch_id, int posport_id) const {
     return std::any_of(batches_.begin(), batches_.end(), [&](const auto& b) {
         return b->batch_id_ == batch_id && b->posport_id_ == posport_id;
     });
+}
+
+namespace {
+
+constexpr char kOpenBatches[] = "OpenBatches";
+
+// The "store:batch" pairs of the posport's open batches; an item of another form is dropped.
+std::vector<std::pair<long, std::int32_t>> OpenBatches(CServerConfiguration& config,
+                                                        int posport) {
+    std::vector<std::pair<long, std::int32_t>> open;
+    const std::string text = config.GetPosportText(posport, kOpenBatches);
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string item = text.substr(at, end - at);
+        long store = 0;
+        int batch = 0, used = 0;
+        if (std::sscanf(item.c_str(), "%ld:%d%n", &store, &batch, &used) == 2 &&
+            used == static_cast<int>(item.size()))
+            open.emplace_back(store, batch);
+        at = end + 1;
+    }
+    return open;
+}
+
+void WriteOpenBatches(CServerConfiguration& config, int posport,
+                      const std::vector<std::pair<long, std::int32_t>>& open) {
+    std::string text;
+    for (const auto& [store, batch] : open)
+        text += (text.empty() ? "" : " ") + std::to_string(store) + ":" + std::to_string(batch);
+    config.SetPosportText(posport, kOpenBatches, text);
+}
+
+}  // namespace
+
+void CBatchManager::KeepOpen(const Batch& batch) {
+    if (batch.store_index_ < 0 || !context_.config) return;
+    auto open = OpenBatches(*context_.config, batch.posport_id_);
+    const std::pair<long, std::int32_t> item{batch.store_index_, batch.batch_id_};
+    if (std::find(open.begin(), open.end(), item) != open.end()) return;
+    open.push_back(item);
+    WriteOpenBatches(*context_.config, batch.posport_id_, open);
+}
+
+void CBatchManager::ForgetOpen(const Batch& batch) {
+    if (!context_.config) return;
+    auto open = OpenBatches(*context_.config, batch.posport_id_);
+    // A settlement names its store by the answer's merchant number: the batch id on its posport
+    // is what the pair is found by.
+    const auto gone = std::remove_if(open.begin(), open.end(), [&](const auto& item) {
+        return item.second == batch.batch_id_;
+    });
+    if (gone == open.end()) return;
+    open.erase(gone, open.end());
+    WriteOpenBatches(*context_.config, batch.posport_id_, open);
+}
+
+std::vector<std::int32_t> CBatchManager::LeftOpen(long store, int posport_id) {
+    std::vector<std::int32_t> ids;
+    if (!context_.config) return ids;
+    for (const auto& [s, batch] : OpenBatches(*context_.config, posport_id))
+        if (s == store) ids.push_back(batch);
+    return ids;
 }
 
 void CBatchManager::SettleAll() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/server_configuration.h"
 #include "db/settlement_values.h"
@@ -64,6 +65,8 @@ class Batch : public RecordOwner {
 
     // From state 0 only: sends the open with a new batch id.
     void Open();
+    // From state 0 only: the batch of this id, opened before a crash, is open again.
+    void Resume(std::int32_t batch_id);
     void RequestClose();
     void ReturnTX(CTransactionRecord* record) override;
     // A finished transaction of the batch; only a completed one counts.
@@ -186,6 +189,9 @@ class CBatchManager {
     // deletes the batch; one with messages still out is deleted when the last is answered.
     void ReleaseBatch(Batch* batch);
     bool HasBatch(std::int32_t batch_id, int posport_id) const;
+    // The store's batches on the posport that opened and were not released, as the posport's
+    // "OpenBatches" keeps them ("store:batch" each): a start after a crash settles them.
+    std::vector<std::int32_t> LeftOpen(long store, int posport_id);
     void SettleAll();
     void EnqueueSettlement(Batch* batch);
     void SettlementStep();
@@ -201,6 +207,8 @@ class CBatchManager {
     friend class Batch;
     void ScheduleStep();
     void Forget(Batch* batch);
+    void KeepOpen(const Batch& batch);
+    void ForgetOpen(const Batch& batch);
 
     BatchContext& context_;
     RecordContext records_;

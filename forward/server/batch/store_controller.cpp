@@ -36,7 +36,16 @@ Batch* StoreController::OpenBatch(Slot& slot) {
 }
 
 void StoreController::OpenFirstBatches() {
-    for (Slot& slot : slots_) slot.next = OpenBatch(slot);
+    for (Slot& slot : slots_) {
+        // A batch a crash left open is settled as a stop would have settled it.
+        for (std::int32_t id : batches_.LeftOpen(store_, slot.posport_id)) {
+            Batch* left = batches_.NewBatch();
+            left->SetStore(store_, slot.device);
+            left->Resume(id);
+            QueueForSettlement(left);
+        }
+        slot.next = OpenBatch(slot);
+    }
 }
 
 std::int32_t StoreController::CurrentBatchId(int posport) const {

@@ -1,6 +1,7 @@
 #include "db/failed_statements.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "protect/protect.h"
 #include "win32/durable_file.h"
 
 namespace fwd {
@@ -48,6 +50,18 @@ bool Unescape(std::string_view text, std::string& out) {
 
 constexpr std::string_view kKinds = "NTDS";  // null, text, number, timestamp
 constexpr std::string_view kShown = "WLH";   // whole, last four, hidden
+
+// Opens the sealed values of a kept line; a clear one (an older server's) is taken as it is.
+// False when one does not open under the machine key.
+bool OpenSealed(LoggedStatement& statement) {
+    for (SqlValue& value : statement.values) {
+        if (value.shown == SqlValue::Shown::kWhole || !protect::IsSealedText(value.text)) continue;
+        auto open = protect::OpenText(value.text);
+        if (!open) return false;
+        value.text = std::move(*open);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -125,13 +139,28 @@ FailedStatementFile::FailedStatementFile(std::string folder)
     : log_(folder + "yv_dberr.log"), progress_(folder + "yvrecover.dat") {}
 
 bool FailedStatementFile::Append(const LoggedStatement& statement) {
+    // Card data (the values no log shows whole) is kept sealed under the machine key: the
+    // replay needs it whole, nobody reading the file does.
+    LoggedStatement kept = statement;
+    for (SqlValue& value : kept.values) {
+        if (value.shown == SqlValue::Shown::kWhole || value.text.empty()) continue;
+        errno = 0;
+        auto sealed = protect::SealText(value.text);
+        if (!sealed) {
+            error_ = errno != 0 ? errno : EACCES;
+            return false;
+        }
+        value.text = std::move(*sealed);
+    }
     const int fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
         error_ = errno;
         return false;
     }
+    // A file left with wider rights (a copy, an older server) is narrowed before it is added to.
     // One write of the whole line, so a crash leaves at most a torn last line.
-    bool ok = win32::write_all(fd, FormatFailedLine(statement) + "\n") && ::fdatasync(fd) == 0;
+    bool ok = ::fchmod(fd, 0600) == 0 && win32::write_all(fd, FormatFailedLine(kept) + "\n") &&
+              ::fdatasync(fd) == 0;
     if (!ok) error_ = errno;
     if (::close(fd) != 0 && ok) {
         error_ = errno;
@@ -178,6 +207,7 @@ std::vector<LoggedStatement> FailedStatementFile::Pending(bool& torn, bool& unre
         }
         if (++number > skip) {
             auto statement = ParseFailedLine(std::string_view(text).substr(start, end - start));
+            if (statement && !OpenSealed(*statement)) statement.reset();
             if (statement) {
                 pending.push_back(std::move(*statement));
             } else {

@@ -1,8 +1,9 @@
 #pragma once
 // The statements the database could not take while it was away, kept for their replay: one line
 // each in "yv_dberr.log", the statement with its parameter markers and then its bound values,
-// never SQL text built from them; "yvrecover.dat" holds how many lines are replayed. Both files
-// are owner-only; a line is written whole and flushed before the caller goes on.
+// never SQL text built from them, card data among them sealed under the machine key;
+// "yvrecover.dat" holds how many lines are replayed. Both files are owner-only; a line is written
+// whole and flushed before the caller goes on.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,7 +34,8 @@ class FailedStatementFile {
   public:
     explicit FailedStatementFile(std::string folder);
 
-    // Appends the statement's line and flushes it to the disk; false when it cannot.
+    // Appends the statement's line and flushes it to the disk; false when it cannot (nor seal
+    // its card data).
     bool Append(const LoggedStatement& statement);
     bool Exists() const;
     // The statements past the replayed count, in order. A last line without its line end was

@@ -472,6 +472,23 @@ bool LOG_MANAGER::AlreadyStored(const LoggedStatement& s) {
             "select count(*) from MESSAGE where DATE_TIME = ? and CODE = ? and MESSAGE = ? and "
             "LOCATION = ?";
         values.assign(s.values.begin() + 1, s.values.end());
+    } else if (s.sql.starts_with("insert into SETTLEMENT") && s.values.size() == 10) {
+        // A settlement's row is the same row when every value it was given matches.
+        static constexpr const char* kSettlementColumns[] = {
+            "SERVER_ID",    "POSPORT_ID",        "BATCH_ID",          "RESPONSE_CODE",
+            "OPEN_DATE_TIME", "MERCHANT_NUM",    "CDC_BATCH_ID",      "CDC_RESPONSE_CODE",
+            "CDC_RESPONSE_MESSAGE", "SETTLE_DATE_TIME"};
+        query = "select count(*) from SETTLEMENT where ";
+        for (std::size_t i = 0; i < s.values.size(); ++i) {
+            if (i > 0) query += " and ";
+            query += kSettlementColumns[i];
+            if (s.values[i].kind == SqlValue::Kind::kNull) {
+                query += " is null";
+            } else {
+                query += " = ?";
+                values.push_back(s.values[i]);
+            }
+        }
     } else {
         return false;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "batch/pipe_check.h"
@@ -439,6 +440,48 @@ TEST_F(Stores, AnApprovedPurchaseJoinsItsBatchAndADraftTriggerSettlesIt) {
     EXPECT_EQ(4, stores->GetStatus());
     EXPECT_EQ(2u, rows.size());
     EXPECT_EQ(0u, manager->BatchCount());
+}
+
+TEST_F(Stores, ABatchACrashLeftOpenIsSettledAtTheNextStartBeforeItsClose) {
+    config.SetStoreNumber(0, "SettleTimeEnabled", 0);
+    posport_context.complete = [](std::unique_ptr<CTransactionRecord>) {};
+    Start();
+    const std::int32_t left = Controller().CurrentBatchId(0);
+    Purchase("4111111111111111");
+    EXPECT_EQ("0:" + std::to_string(left), config.GetPosportText(0, "OpenBatches"));
+    // A crash: everything goes without a settlement; the registry stays.
+    stores.reset();
+    posports->StopDevices();
+    posports.reset();
+    manager = std::make_unique<fwd::CBatchManager>(context);
+    rows.clear();
+
+    Start();
+    const std::int32_t next = Controller().CurrentBatchId(0);
+    EXPECT_NE(left, next);
+    Run(60000);
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(left, rows[0].batch_id);
+    EXPECT_EQ("0:" + std::to_string(next), config.GetPosportText(0, "OpenBatches"));
+
+    // A left batch still settling when the stop comes holds the stop until it is settled, once.
+    config.SetPosportText(0, "OpenBatches",
+                          "0:" + std::to_string(next) + " 0:" + std::to_string(left));
+    stores.reset();
+    posports->StopDevices();
+    posports.reset();
+    manager = std::make_unique<fwd::CBatchManager>(context);
+    rows.clear();
+    Start();
+    stores->CloseAll();
+    Run(180000);
+    EXPECT_EQ(4, stores->GetStatus());
+    std::vector<std::int32_t> settled;
+    for (const auto& row : rows) settled.push_back(row.batch_id);
+    EXPECT_EQ(3u, settled.size());
+    EXPECT_EQ(1, std::count(settled.begin(), settled.end(), left));
+    EXPECT_EQ(1, std::count(settled.begin(), settled.end(), next));
+    EXPECT_EQ("", config.GetPosportText(0, "OpenBatches"));
 }
 
 TEST_F(Stores, SettleTriggers) {

@@ -74,6 +74,7 @@ struct LogOnPostgres : ::testing::Test {
         ASSERT_NE(nullptr, mkdtemp(pattern.data()));
         dir = pattern;
         app.folder = dir.string();
+        ::setenv("ZOV_PROTECT_KEY_FILE", (dir / "machine.key").c_str(), 1);
         ASSERT_EQ("", Rows("delete from YV_TRANSACTION"));
         ASSERT_EQ("", Rows("delete from MESSAGE"));
         win32::clock::use_manual({2026, 12, 29, 10, 0, 0, 2});

@@ -83,6 +83,8 @@ struct LogManager : ::testing::Test {
         ASSERT_NE(nullptr, mkdtemp(pattern.data()));
         dir = pattern;
         app.folder = dir.string();
+        // The card data kept for the replay is sealed under a machine key of the test's own.
+        ::setenv("ZOV_PROTECT_KEY_FILE", (dir / "machine.key").c_str(), 1);
         file = (dir / "tessaro.db").string();
         ASSERT_TRUE(forward_db::WriteDataSource(dir.string(), file));
         std::string error;
@@ -367,6 +369,16 @@ TEST_F(LogManager, AHungStatementLosesTheConnectionOnceAndKeepsTheStatementInTes
     EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
               fs::status(dir / "yv_dberr.log").permissions());
 
+    {
+        // The card number and the expiry date are kept sealed, not in clear.
+        std::ifstream in(dir / "yv_dberr.log");
+        std::stringstream kept;
+        kept << in.rdbuf();
+        EXPECT_EQ(std::string::npos, kept.str().find("111111111113")) << kept.str();
+        EXPECT_EQ(std::string::npos, kept.str().find("\tTH1228")) << kept.str();
+        EXPECT_NE(std::string::npos, kept.str().find("\tTL")) << kept.str();
+    }
+
     sqlite3_exec(holder, "rollback", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
     fs::copy_file(dir / "yv_dberr.log", dir / "kept.log");
@@ -392,6 +404,39 @@ TEST_F(LogManager, AHungStatementLosesTheConnectionOnceAndKeepsTheStatementInTes
     for (int step = 0; step < 5 && log->Replaying(); ++step) log->ReplayStep();
     EXPECT_FALSE(log->Replaying());
     EXPECT_EQ(rows, Query("select * from YV_TRANSACTION") + Query("select * from MESSAGE"));
+    EXPECT_EQ("4111111111111134|1228\n",
+              Query("select distinct ACCOUNT_NUMBER, EXPIRATION_DATE from YV_TRANSACTION"));
+}
+
+TEST_F(LogManager, AKeptSettlementReplayedAgainIsStoredOnceAndASealThatDoesNotOpenIsRefused) {
+    using V = fwd::SqlValue;
+    const fwd::LoggedStatement settlement{
+        "insert into SETTLEMENT values ( ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL) ",
+        {V::Text("001"), V::Text("0"), V::Text("1001"), V::Text("00"),
+         V::Timestamp("2026-12-29 00:00:00"), V::Text(""), V::Text("021"), V::Text("GB"),
+         V::Text("ACCEPTED 00021"), V::Null()}};
+    fwd::FailedStatementFile file(dir.string() + "/");
+    ASSERT_TRUE(file.Append(settlement));
+    fs::copy_file(dir / "yv_dberr.log", dir / "kept.log");
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(0, log->LogonDatabase());
+        for (int step = 0; step < 3 && log->Replaying(); ++step) log->ReplayStep();
+        EXPECT_FALSE(log->Replaying());
+        // As if killed before the count was written: the same line again.
+        if (run == 0) fs::copy_file(dir / "kept.log", dir / "yv_dberr.log");
+    }
+    EXPECT_EQ("001|0|1001|00\n",
+              Query("select SERVER_ID, POSPORT_ID, BATCH_ID, RESPONSE_CODE from SETTLEMENT"));
+
+    // Sealed under another machine's key, the card number cannot be opened: the line is
+    // reported, not replayed as a wrong number.
+    ASSERT_TRUE(file.Append({"insert into KEPT values ( ? )", {V::Account("4111111111111134")}}));
+    ::setenv("ZOV_PROTECT_KEY_FILE", (dir / "other.key").c_str(), 1);
+    Query("create table KEPT (V varchar(20))");
+    ASSERT_EQ(0, log->LogonDatabase());
+    EXPECT_EQ(1, app.Count(fwd::kEventRestoreStatements));
+    for (int step = 0; step < 3 && log->Replaying(); ++step) log->ReplayStep();
+    EXPECT_EQ("", Query("select V from KEPT"));
 }
 
 TEST_F(LogManager, AReplayRefusedPartWayResumesAtTheRefusedLine) {

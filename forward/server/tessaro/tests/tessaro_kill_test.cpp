@@ -1,12 +1,14 @@
 // The server killed at moments drawn from a fixed seed while 64 clients keep sending purchases,
 // while its PostgreSQL database is away and part way through the start-up replay of what was
-// kept meanwhile: whatever was answered is logged once, whatever was kept is replayed once.
+// kept meanwhile: whatever was answered is logged once, whatever was kept is replayed once, and
+// the card numbers kept meanwhile are sealed.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <random>
@@ -197,6 +199,15 @@ TEST(TessaroKilled, NoAnsweredPurchaseIsLostOrDoubledAndNothingIsLeftToReplay) {
     server.Kill();
     ASSERT_GT(clients.Answered(), before_loss);
     const long kept_lines = Lines(kept);
+    // Owner-only, and no card number in clear: no 13 digits of either test card.
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(kept).permissions());
+    {
+        std::ifstream in(kept);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        for (const std::string card : {"4111111111111111", "4111111111111134"})
+            for (std::size_t at = 0; at + 13 <= card.size(); ++at)
+                EXPECT_EQ(std::string::npos, text.find(card.substr(at, 13))) << text;
+    }
     // More than one, so that the replay below is still a second from its end when it is killed.
     ASSERT_GE(kept_lines, 2) << server.Events();
 
@@ -229,6 +240,10 @@ TEST(TessaroKilled, NoAnsweredPurchaseIsLostOrDoubledAndNothingIsLeftToReplay) {
     const auto counts = Rows("select TESSARO_SEQUENCE_NUMBER, count(*) from YV_TRANSACTION "
                              "group by TESSARO_SEQUENCE_NUMBER having count(*) > 1");
     EXPECT_TRUE(counts.empty()) << counts.begin()->first;
+    // The sealed numbers were opened for their replay.
+    const auto cards = Rows("select ACCOUNT_NUMBER, count(*) from YV_TRANSACTION group by 1");
+    for (const auto& [card, count] : cards)
+        EXPECT_TRUE(card == "4111111111111111" || card == "4111111111111134") << card;
     for (const auto& sequence : answered) {
         const auto row = rows.find(sequence);
         ASSERT_NE(rows.end(), row) << sequence;

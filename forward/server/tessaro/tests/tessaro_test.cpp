@@ -417,6 +417,46 @@ TEST_F(Tessaro, AfterAKillAndARestartNoSequenceNumberComesTwice) {
               server.Query("select count(distinct TESSARO_SEQUENCE_NUMBER) from YV_TRANSACTION"));
 }
 
+TEST_F(Tessaro, TheBatchAKillLeftOpenIsSettledByTheNextStartWithEachApprovedSaleOnce) {
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    std::set<std::string> approved;
+    const auto sell = [&](const char* ending) {
+        const auto reply = Purchase(server.Port(), std::string("41111111111111") + ending, "700");
+        ASSERT_TRUE(reply) << ending;
+        ASSERT_EQ(0, reply->status);
+        if (reply->response_code == "00") approved.insert(reply->sequence);
+    };
+    for (const char* ending : {"11", "34", "11", "11"}) sell(ending);
+    ASSERT_EQ(3u, approved.size());
+    server.Kill();
+    const std::string left = server.Query("select distinct BATCH_ID from YV_TRANSACTION");
+    ASSERT_EQ("1001\n", left);
+    EXPECT_EQ("0\n", server.Query("select count(*) from SETTLEMENT"));
+
+    // The start settles it before any stop, beside the batch it opens for the new sales.
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    EXPECT_TRUE(server.WaitForFiles([&] {
+        return server.Query("select count(*) from SETTLEMENT where BATCH_ID = '1001'") == "1\n";
+    })) << server.Output();
+    for (const char* ending : {"11", "11"}) sell(ending);
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+
+    // Each approved sale is in one settled batch, once; the left batch is settled once.
+    EXPECT_EQ("1001|1\n1002|1\n",
+              server.Query("select BATCH_ID, count(*) from SETTLEMENT group by BATCH_ID "
+                           "order by BATCH_ID"));
+    std::string rows;
+    for (const auto& sequence : approved) rows += sequence + "|1\n";
+    EXPECT_EQ(rows, server.Query("select t.TESSARO_SEQUENCE_NUMBER, count(*) from YV_TRANSACTION t "
+                                 "join SETTLEMENT s on s.BATCH_ID = t.BATCH_ID and s.POSPORT_ID = "
+                                 "t.POSPORT_ID where t.AUTHORIZATION_RESPONSE_CODE = '00' "
+                                 "group by 1 order by 1"));
+    // Nothing is left to settle at the next start.
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+    EXPECT_EQ("2\n", server.Query("select count(*) from SETTLEMENT where BATCH_ID < '1003'"));
+}
+
 TEST_F(Tessaro, AnUnknownSwitchShowsTheUsageAndStartsNothing) {
     ASSERT_TRUE(server.Start("", {"-foo"}));
     EXPECT_EQ(2, server.Wait());
