@@ -1,8 +1,10 @@
 #include "component.h"
 
+#include <charconv>
 #include <climits>
 #include <clocale>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "com/object_context.h"
@@ -317,6 +319,19 @@ com::HRESULT SSLCreditPayment::InitNew() {
     settings_.zrid = "test-jxq";
     settings_.secret = ReadDefault(identity_, "Secret");
     settings_.hostLocation = ReadDefault(identity_, "HostLocation");
+    // Unset, unreadable or not above zero: the default stands.
+    const auto positive = [&](const char* name, auto fallback) {
+        const std::string text = ReadDefault(identity_, name);
+        unsigned long long n = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        return ec == std::errc() && end == text.data() + text.size() && n > 0 &&
+                       n <= static_cast<unsigned long long>(
+                                std::numeric_limits<decltype(fallback)>::max())
+                   ? static_cast<decltype(fallback)>(n)
+                   : fallback;
+    };
+    settings_.timeoutSeconds = positive("TimeoutSeconds", Settings::kDefaultTimeoutSeconds);
+    settings_.maxAnswerBytes = positive("MaxAnswerBytes", Settings::kDefaultMaxAnswerBytes);
     settings_.verifyCertificate = 1;
     settings_.applyWhen = 2;
     const std::lconv* lc = std::localeconv();

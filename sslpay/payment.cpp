@@ -104,6 +104,10 @@ bool CPaymentService::PostForm(const std::string& address, const std::string& bo
     request.url = address;
     request.headers = RequestHeaders(body.size());
     request.body = body;
+    request.timeoutSeconds = timeoutSeconds_;
+    request.connectTimeoutSeconds = std::min(request.connectTimeoutSeconds, timeoutSeconds_);
+    request.maxBody = maxAnswerBytes_;
+    request.refuseLongerBody = true;
     http::Response answer;
     std::uint32_t passedOver = 0;
     std::uint32_t failure = 0;
@@ -367,6 +371,7 @@ com::HRESULT ExecutePayment(const Settings& settings, const std::string& version
     service.Set(8, versionText);
     service.Set(5, std::to_string(settings.currencyDigits));
     service.Set(6, settings.verifyCertificate);
+    service.SetLimits(settings.timeoutSeconds, settings.maxAnswerBytes);
     const CMerchant merchant(settings.zrid, settings.secret);
 
     std::string error, authCode;

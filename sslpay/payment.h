@@ -2,6 +2,7 @@
 // The payment of one order: the signed merchant and consumer blocks built from the order form,
 // posted as a form to the payment service over HTTPS, and the proof of purchase written back
 // under "_payment_" keys. Everything here lives for one Execute call.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,12 @@ struct Settings {
     std::int16_t currencyDigits = 2;
     std::int32_t verifyCertificate = 1;
     std::int16_t applyWhen = 2;
+    // Installation settings beside Secret and HostLocation, not properties: how long one post
+    // may take in all, and the longest answer read (a longer one fails the post).
+    long timeoutSeconds = kDefaultTimeoutSeconds;
+    std::size_t maxAnswerBytes = kDefaultMaxAnswerBytes;
+    static constexpr long kDefaultTimeoutSeconds = 60;
+    static constexpr std::size_t kDefaultMaxAnswerBytes = std::size_t{1} << 20;
 };
 
 class CMerchant {
@@ -38,6 +45,12 @@ class CPaymentService {
     com::HRESULT Set(int index, std::string_view text);
     // Index 6, the verify flag, only.
     com::HRESULT Set(int index, std::int32_t value);
+    // The whole post's time limit and the longest answer taken; a service that accepts and
+    // never answers, or answers at length, fails the post with the time-out or the
+    // unparsable-answer text.
+    void SetLimits(long timeoutSeconds, std::size_t maxAnswerBytes) {
+        timeoutSeconds_ = timeoutSeconds, maxAnswerBytes_ = maxAnswerBytes;
+    }
 
     // Posts the body to the address and fills the answer; network failures append their texts
     // to the error text. False on failure.
@@ -54,6 +67,8 @@ class CPaymentService {
     std::int16_t currencyDigits_ = 0;
     std::int32_t verify_ = 1;
     std::string hostLocation_, version_;
+    long timeoutSeconds_ = Settings::kDefaultTimeoutSeconds;
+    std::size_t maxAnswerBytes_ = Settings::kDefaultMaxAnswerBytes;
 };
 
 // The text appended to the error text for a network error number: " \n\nInternet Error:  "

@@ -186,11 +186,17 @@ struct Session::Impl {
 
     // The body up to its limit; what lies beyond is read and dropped.
     std::size_t maxBody = 0;
+    bool refuseLongerBody = false;
     std::string* body = nullptr;
     static std::size_t CollectBody(char* data, std::size_t size, std::size_t count, void* user) {
         auto* self = static_cast<Impl*>(user);
         const std::size_t n = size * count;
         std::size_t keep = n;
+        if (self->refuseLongerBody && self->maxBody != 0 &&
+            n > self->maxBody - std::min(self->maxBody, self->body->size())) {
+            self->problem = kErrorInvalidServerResponse;
+            return 0;  // a short count ends the transfer
+        }
         if (self->maxBody != 0)
             keep = self->body->size() >= self->maxBody
                        ? 0
@@ -312,6 +318,7 @@ std::uint32_t Session::Send(const Request& request, Response& response) {
     }
     if (!request.agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, request.agent.c_str());
     impl_->maxBody = request.maxBody;
+    impl_->refuseLongerBody = request.refuseLongerBody;
     impl_->body = &response.body;
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::CollectBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, impl_.get());

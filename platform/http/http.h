@@ -70,6 +70,9 @@ struct Request {
     std::string agent;  // the User-Agent when the headers name none
     // Body bytes kept of the response; the rest is read and dropped. 0 keeps all.
     std::size_t maxBody = 0;
+    // A body longer than maxBody ends the send with kErrorInvalidServerResponse instead of
+    // being read to its end.
+    bool refuseLongerBody = false;
 };
 struct Response {
     long status = 0;

@@ -13,6 +13,8 @@
 namespace registry {
 namespace {
 
+constexpr int kBusyWaitMs = 60000;
+
 std::mutex g_mutex;
 std::string g_root;
 std::vector<std::string> g_refused[2];
@@ -47,7 +49,10 @@ class Database {
             return;
         }
         ::chmod(path.c_str(), 0600);
-        sqlite3_busy_timeout(db_, 5000);
+        // Writers queue for the hive's one lock, and the library's polling wait keeps no turns:
+        // with dozens of store programs writing at once a writer may lose for seconds on end.
+        // The lock dies with its holder, so a long wait only ever waits on live work.
+        sqlite3_busy_timeout(db_, kBusyWaitMs);
         if (sqlite3_exec(db_,
                          "CREATE TABLE IF NOT EXISTS value_entry("
                          " key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE,"

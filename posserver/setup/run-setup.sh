@@ -6,7 +6,10 @@
 # testing/setup_peers, put where the package expects them, with store management beside them; the
 # web server is a stand-in component, and the commerce server's store manager (testing/storemgr)
 # has store "s1", which setup makes through store management's scripted dialogs.
-# Usage: run-setup.sh BUILD-FOLDER
+# Usage: run-setup.sh BUILD-FOLDER [PREPARE]
+# PREPARE, when given, is a shell script sourced just before setup starts, with $root the
+# temporary root and $root/pkg the package: the failure tests damage the package or the
+# environment with it.
 set -eu
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,11 +49,18 @@ export ZOV_WINDOWS_DIR="$root/windows" ZOV_SYSTEM_DIR="$root/system" \
   ZOV_SYSTEMD_UNIT_DIR="$root/run" ZOV_SETUP_ENCRYPTION_FILE="$root/secret" \
   ZOV_SERVICE_CONTROLLER="$peers/libzov_service_recorder.so" ZOV_SERVICE_STATE="$root/services" \
   ZOV_SETUP_PEER_LOG="$root/peers.log"
+(cd "$root/disk" && find . -type f | sort) >"$root/before"
+if [ $# -ge 2 ]; then
+  # shellcheck disable=SC1090
+  . "$2"
+fi
 status=0
 "$here/../../testing/with_display.sh" "$build/posserver/setup/setup" -B -D:"$root/pkg/disk01" || status=$?
 echo "setup ended with exit status $status"
+echo "== new files"
+(cd "$root/disk" && find . -type f | sort) | comm -13 "$root/before" -
 echo "== mtilsetup.log"
-cat "$root/windows/mtilsetup.log"
+cat "$root/windows/mtilsetup.log" 2>/dev/null || true
 echo "== installed"
 (cd "$root/disk" && find . -type f | sort)
 echo "== menu entries"

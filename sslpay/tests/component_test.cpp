@@ -75,6 +75,8 @@ TEST_F(Component, InitNewTakesDefaultsFromTheInstallationAndTheLocale) {
     ASSERT_NE(nullptr, std::setlocale(LC_MONETARY, "en_US.UTF-8"));
     com::WriteClassValue(DefaultsKey(kPlainBuild), "Secret", "kaplu-vorn-zeba");
     com::WriteClassValue(DefaultsKey(kPlainBuild), "HostLocation", "https://pay.invalid/cgi-bin/");
+    com::WriteClassValue(DefaultsKey(kPlainBuild), "TimeoutSeconds", "7");
+    com::WriteClassValue(DefaultsKey(kPlainBuild), "MaxAnswerBytes", "4096");
     SSLCreditPayment c;
     ASSERT_EQ(com::S_OK, c.InitNew());
     std::setlocale(LC_MONETARY, "C");
@@ -86,6 +88,8 @@ TEST_F(Component, InitNewTakesDefaultsFromTheInstallationAndTheLocale) {
     EXPECT_EQ("2", Text(c, "CurrencyDigits"));
     EXPECT_EQ("1", Text(c, "VerifyCoinwardCertificate"));
     EXPECT_EQ("2", Text(c, "ApplyWhen"));
+    EXPECT_EQ(7, c.settings().timeoutSeconds);
+    EXPECT_EQ(4096u, c.settings().maxAnswerBytes);
     EXPECT_EQ("1.0.0.1", Text(c, "ProductVersion"));
     EXPECT_EQ("1.0.0.1", Text(c, "FileVersion"));
     EXPECT_EQ("Skyvellum SSLCreditPayment", Text(c, "ComponentName"));
@@ -103,6 +107,19 @@ TEST_F(Component, InitNewTakesDefaultsFromTheInstallationAndTheLocale) {
     EXPECT_EQ("usd", Text(bare, "CurrencyCode"));
     EXPECT_EQ("Skyvellum MtsSSLCreditPayment", Text(bare, "ComponentName"));
     EXPECT_EQ("XBLN MtsSSLCreditPayment 1.0.0.1", bare.VersionText());
+    EXPECT_EQ(60, bare.settings().timeoutSeconds);
+    EXPECT_EQ(std::size_t{1} << 20, bare.settings().maxAnswerBytes);
+
+    // Limits that are not a count above zero leave the defaults.
+    for (const char* bad : {"0", "-5", "12s", "", "99999999999999999999999"}) {
+        com::WriteClassValue(DefaultsKey(kPlainBuild), "TimeoutSeconds", bad);
+        com::WriteClassValue(DefaultsKey(kPlainBuild), "MaxAnswerBytes", bad);
+        SSLCreditPayment d;
+        ASSERT_EQ(com::S_OK, d.InitNew());
+        EXPECT_EQ(60, d.settings().timeoutSeconds) << bad;
+        EXPECT_EQ(std::size_t{1} << 20, d.settings().maxAnswerBytes) << bad;
+    }
+    com::DeleteClassKey(DefaultsKey(kPlainBuild));
 }
 
 TEST_F(Component, SavesAndLoadsEverySettingWithSecretsProtected) {

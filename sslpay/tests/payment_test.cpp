@@ -1,7 +1,11 @@
 #include "payment.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <optional>
 
 #include "http/http.h"
@@ -354,6 +358,56 @@ TEST_F(Payment, NothingListeningIsAConnectionFailure) {
                                         "Internet Error:  The attempt to connect to the server "
                                         "failed."}),
               Errors());
+}
+
+TEST_F(Payment, AServiceThatNeverAnswersTimesOut) {
+    // A peer that completes the connection (the kernel accepts on its behalf) and says nothing.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(0, ::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, ::listen(silent, 4));
+    ASSERT_EQ(0, ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length));
+    settings_.hostLocation =
+        "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/cgi-bin/";
+    settings_.timeoutSeconds = 1;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(com::S_FALSE, Run());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(3, level_);
+    EXPECT_EQ((std::vector<std::string>{"Unable to authorize payment.",
+                                        "Internet Error:  The request has timed out."}),
+              Errors());
+    EXPECT_EQ("", Value("_payment_auth_code"));
+    ::close(silent);
+}
+
+TEST_F(Payment, AnAnswerBeyondTheLimitFailsThePost) {
+    settings_.maxAnswerBytes = 4096;
+    const std::string head = "pop.status=success&";
+    for (const std::size_t size : {std::size_t{4096}, std::size_t{4097}, std::size_t{8} << 20}) {
+        SetUp();
+        settings_.maxAnswerBytes = 4096;
+        Answer answer;
+        answer.text = "pop.auth-code=AB1234&pad=";
+        answer.text += std::string(size - head.size() - answer.text.size(), 'x');
+        service_->SetAnswer(answer);
+        SCOPED_TRACE(size);
+        if (size == 4096) {
+            EXPECT_EQ(com::S_OK, Run());
+            EXPECT_EQ("AB1234", Value("_payment_auth_code"));
+            continue;
+        }
+        EXPECT_EQ(com::S_FALSE, Run());
+        EXPECT_EQ("", Value("_payment_auth_code"));
+        EXPECT_EQ((std::vector<std::string>{"Unable to authorize payment.",
+                                            "Internet Error:  The server response could not be "
+                                            "parsed."}),
+                  Errors());
+    }
 }
 
 }  // namespace

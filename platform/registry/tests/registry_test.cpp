@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -144,6 +145,38 @@ TEST_F(RegistryTest, AnotherProcessSeesWhatOneWrote) {
     EXPECT_EQ(3, profile.get_int("modes", "Debug", 3));  // stored as text
     EXPECT_EQ("dflt", profile.get_string("modes", "none", "dflt"));
     EXPECT_EQ("Software\\ZOVWIN20\\ZOVGUI32\\Modes", profile.section_key("Modes"));
+}
+
+// Another process holding the hive's write lock for longer than a few seconds (a store program
+// in the middle of its long writes): a write waits its turn instead of failing.
+TEST_F(RegistryTest, AWriteWaitsOutAnotherProcessHoldingTheLockForSeconds) {
+    using registry::Hive;
+    ASSERT_TRUE(registry::write_string(Hive::LocalMachine, "S\\Shop", "v", "before"));
+    int holding[2];
+    ASSERT_EQ(0, ::pipe(holding));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(holding[0]);
+        registry::Batch batch(Hive::LocalMachine);
+        const bool wrote = registry::write_string(Hive::LocalMachine, "S\\Shop", "v", "child");
+        const char byte = wrote ? 'h' : 'x';
+        if (::write(holding[1], &byte, 1) != 1) _exit(2);
+        // Past the wait a writer used to give up after.
+        std::this_thread::sleep_for(std::chrono::seconds(7));
+        _exit(batch.commit() ? 0 : 1);
+    }
+    ::close(holding[1]);
+    char byte = 0;
+    ASSERT_EQ(1, ::read(holding[0], &byte, 1));
+    ::close(holding[0]);
+    ASSERT_EQ('h', byte);
+    EXPECT_TRUE(registry::write_string(Hive::LocalMachine, "S\\Shop", "w", "parent"));
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("child", registry::read_string(Hive::LocalMachine, "S\\Shop", "v"));
+    EXPECT_EQ("parent", registry::read_string(Hive::LocalMachine, "S\\Shop", "w"));
 }
 
 // A hive file removed, or another put in its place, while this thread has read it before: the

@@ -132,16 +132,24 @@ void CCopyPage::InstallItem(CInstallItem& item) {
         } else {
             item.Open(source);
             CInstalledFile file;
+            std::int32_t files = 0;
             while (app.m_bSuccess && item.NextEntry(file)) {
                 app.m_ui.PumpMessages();
                 InstallFile(item, file);
                 m_doneBefore += file.m_header.original_size;
+                ++files;
             }
+            // An archive cut short ends like a whole one: the packing list's count tells.
+            if (app.m_bSuccess && files < item.m_files)
+                throw CXFileException(CXFileException::endOfFile, -1, source);
         }
     } catch (const CXUserException&) {
         MarkFailed();
     } catch (...) {
-        if (!AskContinueAfterError(17, std::current_exception(), item.m_name.c_str())) MarkFailed();
+        if (AskContinueAfterError(17, std::current_exception(), item.m_name.c_str()))
+            app.m_skippedItems.push_back(item.m_name);
+        else
+            MarkFailed();
     }
 }
 
@@ -202,6 +210,9 @@ void CCopyPage::InstallFile(CInstallItem& item, CInstalledFile& file) {
         }
     }
     if (!blocked) file.m_putInPlace = CXPath(file.m_temporaryPath).MoveTo(file.m_destinationPath);
+    if (file.m_putInPlace && !file.m_existed)
+        m_app.m_createdFiles.push_back(
+            {file.m_destinationPath, destination == CDestinationTable::kSystem});
     profile.LogInstalledFile(item, file.m_destinationPath, destination, file.m_putInPlace,
                              file.m_existed);
     if (destination == CDestinationTable::kSystem)

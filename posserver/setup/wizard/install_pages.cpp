@@ -138,6 +138,8 @@ bool CConditionsPage::CheckInstallConditions() {
 
 void CConditionsPage::OnInit() {
     if (!m_app.m_bIgnoreConditions) m_next = 116;
+    // Unattended, nobody reads the page: the problems go where its messages go.
+    if (m_app.m_bBatch) m_app.Message(m_conditions);
 }
 
 PageView CConditionsPage::View() const {
@@ -433,6 +435,9 @@ int CEncryptionPage::Execute() {
     volatile char* p = line.data();
     for (std::size_t i = 0; i < line.size(); ++i) p[i] = 0;
     if (NextEnabled()) return 0;
+    const std::string text = FormatText(LoadString(60008).c_str(), file ? file : "");
+    m_app.m_log.Write(text);
+    m_app.Message(text);
     MarkFailed();
     return 116;
 }

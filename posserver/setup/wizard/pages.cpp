@@ -208,7 +208,13 @@ PageView CLicensePage::View() const {
 }
 
 void CDonePage::OnOK() {
-    m_app.m_log.Write(LoadString(57396));
+    if (m_app.m_skippedItems.empty()) {
+        m_app.m_log.Write(LoadString(57396));
+    } else {
+        const std::string text = FormatText(LoadString(60007).c_str(), m_app.SkippedItems().c_str());
+        m_app.m_log.Write(text);
+        m_app.Message(text, LoadString(57374), BoxKind::Ok, BoxIcon::Warning);
+    }
     const std::string main = m_app.MainFolder();
     win32::shell_open(main + "readme.htm", main);
     m_next = m_app.m_bRebootNeeded ? 1558 : -1;
@@ -216,7 +222,11 @@ void CDonePage::OnOK() {
 }
 
 PageView CDonePage::View() const {
-    PageView view = Simple("Setup Complete", {LoadString(22) + " has been installed."});
+    PageView view = Simple(
+        "Setup Complete",
+        {m_app.m_skippedItems.empty()
+             ? LoadString(22) + " has been installed."
+             : FormatText(LoadString(60007).c_str(), m_app.SkippedItems().c_str())});
     view.buttons = {{kIdOk, "Read Read Me"}};
     return view;
 }
@@ -224,6 +234,11 @@ PageView CDonePage::View() const {
 void CFailedPage::OnInit() {
     const std::string format = LoadString(57418);
     m_message = FormatText(format.c_str(), m_app.m_bRemove ? "uninstalled" : "installed");
+    // Every road here is a failed run, whichever page took it.
+    m_app.m_bSuccess = false;
+    if (!m_app.m_bRemove) m_app.RollBackCreatedFiles();
+    m_app.m_log.Write(m_message);
+    if (m_app.m_bBatch) m_app.Message(m_message);
 }
 
 PageView CFailedPage::View() const {

@@ -1,5 +1,7 @@
 #include "setup_app.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include "install_pages.h"
 #include "pages.h"
 #include "path.h"
+#include "registry_values.h"
 #include "setup_strings.h"
 #include "ui/single_instance.h"
 #include "win32/file_names.h"
@@ -115,6 +118,20 @@ bool CSetupApp::InitInstance(const std::vector<std::string>& arguments) {
     return false;
 }
 
+void CSetupApp::RollBackCreatedFiles() {
+    for (auto file = m_createdFiles.rbegin(); file != m_createdFiles.rend(); ++file) {
+        if (file->shared) CXSharedDllCount(file->path).Decrement();
+        ::unlink(file->path.c_str());
+    }
+    m_createdFiles.clear();
+}
+
+std::string CSetupApp::SkippedItems() const {
+    std::string names;
+    for (const std::string& name : m_skippedItems) names += (names.empty() ? "" : ", ") + name;
+    return names;
+}
+
 int CSetupApp::ExitInstance() {
     m_pages.clear();
     m_current = m_pending = nullptr;
@@ -125,7 +142,8 @@ int CSetupApp::ExitInstance() {
     }
     m_log.Close();
     m_instance.reset();
-    return m_bSuccess ? 0 : 1;
+    // 2: installed, but without the items named at the end.
+    return !m_bSuccess ? 1 : m_skippedItems.empty() ? 0 : 2;
 }
 
 bool CSetupApp::Message(unsigned text_id, const std::string& caption, BoxKind kind, BoxIcon icon) {

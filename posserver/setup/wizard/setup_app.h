@@ -116,6 +116,11 @@ class CSetupApp {
     // Finds the package file for a diskette (its folder, a sibling numbered like it, or asks).
     bool LocateSourceFile(const std::string& name, int diskette);
     std::string MainFolder() const { return m_profile.m_destinations.ResolvedPath(0); }
+    // Takes away the files this run put where there was none: a failed install leaves nothing
+    // half-copied behind.
+    void RollBackCreatedFiles();
+    // The names of the skipped items, ", " between them.
+    std::string SkippedItems() const;
 
     SetupUi& m_ui;
     std::string m_program;
@@ -131,6 +136,13 @@ class CSetupApp {
     CTargets m_targets;
     WebServerSettings m_web;
     CInstallLog m_log;
+    struct CreatedFile {
+        std::string path;
+        bool shared;  // in the system folder, counted among the shared libraries
+    };
+    std::vector<CreatedFile> m_createdFiles;
+    // Package items left out after an error the user (or an unattended run) chose to pass over.
+    std::vector<std::string> m_skippedItems;
 
   private:
     std::unique_ptr<CWizardPage> CreatePage(int id);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -102,6 +103,53 @@ const eventlog::MessageTable& table() {
 bool isSystemError(std::uint32_t id) {
     return (id >= kRequestCreate && id <= kAnswerRead) || (id >= kCounterOpen && id <= kCounterRead);
 }
+
+// Removes the request record's two places when the payment ends, however it ends: a small child
+// process waits on a pipe that only this process holds open, so a host killed mid-wait (whose
+// own clean-up never runs) still leaves no card record behind.
+class RecordGuard {
+  public:
+    RecordGuard(std::string written, std::string delivered)
+        : written_(std::move(written)), delivered_(std::move(delivered)) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return;
+        const char* const paths[] = {written_.c_str(), delivered_.c_str()};
+        child_ = ::fork();
+        if (child_ == 0) {
+            // Only async-signal-safe calls here: the host may have other threads. Nothing else
+            // of the host's stays open in here, other orders' pipe ends above all, or their
+            // guards would wait on this one.
+            if (ends[0] > 0) ::close_range(0, static_cast<unsigned>(ends[0]) - 1, 0);
+            ::close_range(static_cast<unsigned>(ends[0]) + 1, ~0u, 0);
+            char byte;
+            while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            for (const char* path : paths) ::unlink(path);
+            ::_exit(0);
+        }
+        ::close(ends[0]);
+        if (child_ < 0) {
+            ::close(ends[1]);
+            return;
+        }
+        hold_ = ends[1];
+    }
+    RecordGuard(const RecordGuard&) = delete;
+    RecordGuard& operator=(const RecordGuard&) = delete;
+    ~RecordGuard() {
+        ::unlink(written_.c_str());
+        ::unlink(delivered_.c_str());
+        if (hold_ < 0) return;
+        ::close(hold_);
+        while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+
+  private:
+    std::string written_, delivered_;
+    pid_t child_ = -1;
+    int hold_ = -1;
+};
 
 // One order's payment: the events it reports and the error it leaves.
 class Payment {
@@ -356,6 +404,7 @@ void Payment::Run() {
     const std::string written = win32::map_file_name(*tmpDir + name + ".aut");
     const std::string delivered = win32::map_file_name(*transactionDir + "\\" + name + ".aut");
     const std::string answer = win32::map_file_name(*transactionDir + name + ".rsp");
+    const RecordGuard guard(written, delivered);
     if (!writeRequest(written, *number)) return;
     if (::rename(written.c_str(), delivered.c_str()) != 0) {
         const int error = errno;

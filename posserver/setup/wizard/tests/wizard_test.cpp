@@ -135,9 +135,13 @@ TEST_F(WizardTest, APackingListWithoutAProductGroupMakesNoCopyPage) {
     profile.replace(profile.find("PSeg=POS"), 8, "PSEG=POS");
     std::ofstream(root_ / "pkg/disk01/setup.ini") << profile;
     auto app = RunTo({});
-    EXPECT_EQ(ui_.messages.back(),
+    // The cause, then the failure page's notice of an unattended run.
+    ASSERT_GE(ui_.messages.size(), 2u);
+    EXPECT_EQ(ui_.messages[ui_.messages.size() - 2],
               "Error ! malformed packing list check for MSCS & PS groups existence & case "
               "sensitive group IDs");
+    EXPECT_EQ(ui_.messages.back().substr(0, 30), "mTIL Merchant Software has NOT");
+    EXPECT_EQ(app->ExitInstance(), 1);
     EXPECT_EQ(app->ShownPages().back(), 116);
     EXPECT_EQ(app->FindPage(108), nullptr);
 }
@@ -146,8 +150,12 @@ TEST_F(WizardTest, AFileThatCannotBeReplacedFailsAFreshInstallButWaitsForTheRest
     fs::create_directories(Main() / "cgi-bin/errmesg.txt/in-use");
     auto fresh = RunTo({});
     EXPECT_EQ(fresh->ShownPages().back(), 116);
-    EXPECT_EQ(ui_.messages.back().substr(0, 40), "Please delete all files pertaining to ol");
-    fresh->ExitInstance();
+    ASSERT_GE(ui_.messages.size(), 2u);
+    EXPECT_EQ(ui_.messages[ui_.messages.size() - 2].substr(0, 40),
+              "Please delete all files pertaining to ol");
+    // What the failed run had copied is gone again.
+    EXPECT_FALSE(fs::exists(Main() / "readme.htm"));
+    EXPECT_EQ(fresh->ExitInstance(), 1);
 
     services_.states["mtilesvc"] = service::ServiceState::Running;
     int waited = 0;

@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -220,6 +224,51 @@ TEST_F(PlainPay, NoAnswerDeletesTheDeliveredRequest) {
         EXPECT_TRUE(Attr("_payment_auth_code").empty());
         EXPECT_TRUE(DirectoriesEmpty());
     }
+}
+
+TEST_F(PlainPay, AHostKilledWhileWaitingLeavesNoCardRecord) {
+    // The host is a child process paying one order; it tells us when it waits for the answer
+    // and is then killed outright, so none of its own clean-up runs.
+    int waiting[2];
+    ASSERT_EQ(::pipe(waiting), 0);
+    const pid_t host = ::fork();
+    ASSERT_GE(host, 0);
+    if (host == 0) {
+        ::close(waiting[0]);
+        win32::clock::set_manual_wait_hook([&] {
+            const char byte = 'w';
+            if (::write(waiting[1], &byte, 1) != 1) ::_exit(2);
+            for (;;) ::pause();
+        });
+        Pay();
+        ::_exit(1);
+    }
+    ::close(waiting[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(waiting[0], &byte, 1), 1);
+    ::close(waiting[0]);
+    const fs::path delivered = root_ / "trans" / "00000123.aut";
+    struct stat st {};
+    ASSERT_EQ(::stat(delivered.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (root_ / "trans").c_str(), IN_DELETE), 0);
+    ASSERT_EQ(::kill(host, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(host, &status, 0), host);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    // The record goes at once; the bound is only for a loaded machine.
+    pollfd p{watch, POLLIN, 0};
+    while (fs::exists(delivered) && ::poll(&p, 1, 60000) == 1) {
+        char events[4096];
+        while (::read(watch, events, sizeof events) > 0) {
+        }
+    }
+    ::close(watch);
+    EXPECT_FALSE(fs::exists(delivered));
+    EXPECT_TRUE(DirectoriesEmpty());
 }
 
 TEST_F(PlainPay, CardNumberChecks) {
