@@ -408,8 +408,10 @@ bool DecodeTime(bool utc, const unsigned char* s, std::size_t n, TVKLTime& tm) {
     const unsigned char* r = s + yearDigits;
     int month = Digits(r, 2), day = Digits(r + 2, 2), hour = Digits(r + 4, 2),
         minute = Digits(r + 6, 2), second = Digits(r + 8, 2);
-    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
-        minute < 0 || minute > 59 || second < 0 || second > 59)
+    // A four-digit year below 100 has no place in the time structure, whose years below 100 are
+    // two-digit ones: it would be written back as another year.
+    if (year < 0 || (!utc && year < 100) || month < 1 || month > 12 || day < 1 || day > 31 ||
+        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         return false;
     int millisec = 0;
     std::size_t rest = n - yearDigits - 10 - 1;
